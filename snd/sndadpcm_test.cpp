@@ -124,6 +124,30 @@ TEST_F(SndAdpcmTest, EncodedSineStaysClose) {
     for (int i = 280; i < 308; ++i) EXPECT_EQ(out[size_t(i)], float(sine[size_t(i)])) << i;  // raw blocks
 }
 
+// The quick search (music) decodes nearly as close as the full one, on quiet and loud sound and
+// on a sudden hit.
+TEST_F(SndAdpcmTest, QuickEncodingStaysNearTheFullSearch) {
+    std::vector<int16_t> s(2800);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double loud = i < 1400 ? 300.0 : 12000.0;
+        s[i] = int16_t(std::lround(loud * (std::sin(i * 0.05) + 0.5 * std::sin(i * 0.31)) * 0.6));
+    }
+    for (size_t i = 2000; i < 2010; ++i) s[i] = int16_t(i % 2 ? 30000 : -30000);
+    AdpcmHistory full, quick;
+    const Bytes a = datakit::AdpcmEncode(s, &full), b = datakit::AdpcmEncodeQuick(s, &quick);
+    ASSERT_EQ(a.size(), b.size());
+    const std::vector<float> outA = Decode(a, 2800), outB = Decode(b, 2800);
+    double errA = 0.0, errB = 0.0, signal = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        errA += (outA[i] - s[i]) * double(outA[i] - s[i]);
+        errB += (outB[i] - s[i]) * double(outB[i] - s[i]);
+        signal += double(s[i]) * s[i];
+    }
+    EXPECT_LT(errB, 4.0 * errA + 1.0);
+    EXPECT_LT(errB, signal * 1e-3);  // 30 dB below the sound
+    EXPECT_FLOAT_EQ(quick.h1, outB[2799]);  // the history the player is left with
+}
+
 TEST_F(SndAdpcmTest, OneShotUnitEnds) {
     const Bytes blocks = Encode(Sine(56));
     const std::vector<float> all = Decode(blocks, 56);

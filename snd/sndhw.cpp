@@ -203,12 +203,16 @@ int32_t SNDHW_space(void* instance, int32_t) {
     DWORD play = 0, write = 0;
     if (!hw->buffer || hw->buffer->GetCurrentPosition(&play, &write) != DS_OK) return 0;
     const int32_t writeframe = int32_t(write / 2) & ~15;
-    // How far the filled ring runs ahead of the cursor, around the ring. A writer never runs half
-    // a ring ahead: more than that means the cursor has passed it (an underrun), and the ring
-    // is filled from there up to the lead beyond the cursor.
+    // How far the filled ring runs ahead of the cursor, around the ring. A writer never runs more
+    // than its lead ahead, nor (at the usual leads) half a ring: more than both means the cursor
+    // has passed it (an underrun), and the ring is filled from there up to the lead beyond the
+    // cursor. A long lead (a high rate) may keep the writer more than half a ring ahead.
     int32_t ahead = (hw->writepos - writeframe) % SNDHW_RINGFRAMES;
     if (ahead < 0) ahead += SNDHW_RINGFRAMES;
-    if (ahead > SNDHW_RINGFRAMES / 2) return hw->leadframes + SNDHW_RINGFRAMES - ahead;
+    // (The cursor's rounding to 16 frames may show the writer up to 15 frames more ahead.)
+    const int32_t lead = hw->leadframes + 15;
+    const int32_t reach = lead > SNDHW_RINGFRAMES / 2 ? lead : SNDHW_RINGFRAMES / 2;
+    if (ahead > reach) return hw->leadframes + SNDHW_RINGFRAMES - ahead;
     return ahead < hw->leadframes ? hw->leadframes - ahead : 0;
 }
 

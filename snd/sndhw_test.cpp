@@ -236,6 +236,23 @@ TEST_F(SndHwTest, SpaceWrapsAtTheRingsEnd) {
         DSound_PlaceHardwareCursors(hw.buffer, 0, c.write);
         EXPECT_EQ(SNDHW_space(&hw, 0), c.space) << c.writepos << " " << c.write;
     }
+    // A lead longer than half the ring (400 ms at 22050 Hz, as 100 ms above 81920 Hz): a writer
+    // that far ahead is not an underrun.
+    SNDHW_setlead(&hw, 400);
+    ASSERT_EQ(hw.leadframes, 8816);
+    const Case longLead[] = {
+        {8816, 0, 0},                      // a whole lead ahead: full
+        {8816, 100 * 2, 96},               // the cursor 96 frames on
+        {11816, 3000 * 2, 0},              // full, the cursor rounded down by 8
+        {2000, 10000 * 2, 8816 - 8384},    // more than half a ring ahead, across the end
+        {100, 500 * 2, 8816 + 396},        // the cursor past the writer
+        {16300, 100 * 2, 8816 + 84 + 96},  // the cursor past the writer, across the end
+    };
+    for (const Case& c : longLead) {
+        hw.writepos = c.writepos;
+        DSound_PlaceHardwareCursors(hw.buffer, 0, c.write);
+        EXPECT_EQ(SNDHW_space(&hw, 0), c.space) << "long lead " << c.writepos << " " << c.write;
+    }
 }
 
 TEST_F(SndHwTest, WholeSamplesDecodeToSixteenBitsAndOnlyTheLoopOfALoopedOne) {

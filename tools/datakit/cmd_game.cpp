@@ -9,6 +9,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/demomusic.h"
 #include "tools/datakit/lib/guiart.h"
 #include "tools/datakit/lib/locatorshapes.h"
 #include "tools/datakit/lib/speech.h"
@@ -168,17 +169,20 @@ int CmdMusic(int argc, char** argv) {
 int CmdSpeech(int argc, char** argv) {
     if (argc < 2) return 2;
     bool voices = false, silent = false;
+    std::string silentBank;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--voices")
             voices = true;
         else if (option == "--silent")
             silent = true;
+        else if (option.rfind("--silent=", 0) == 0 && option.size() > 9)
+            silentBank = option.substr(9);
         else
             return 2;
     }
     std::string error;
-    if (!WriteDemoSpeech(argv[1], &error, voices, silent)) {
+    if (!WriteDemoSpeech(argv[1], &error, voices, silent, silentBank)) {
         std::fprintf(stderr, "datakit speech: %s\n", error.c_str());
         return 1;
     }

@@ -80,10 +80,10 @@ const Verb kVerbs[] = {
     {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
      "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
     {"music", datakit::CmdMusic, "music FOLDER   (the music folder: music.ini and three tunes track0.asf .. track2.asf)\n"},
-    {"speech", datakit::CmdSpeech, "speech FOLDER [--voices] [--silent]   (the speech folder: english\\ with events.evt, spchbnks.ini,\n"
+    {"speech", datakit::CmdSpeech, "speech FOLDER [--voices] [--silent[=BANK]]   (the speech folder: english\\ with events.evt, spchbnks.ini,\n"
      "           location.ini, speechdr.viv and the bank archives of the commentator, the police radio\n"
      "           and the demo tracks' places; --voices speaks them with espeak-ng, else tones;\n"
-     "           --silent keeps each sample's length in silence)\n"},
+     "           --silent keeps each sample's length in silence, =BANK only that bank's)\n"},
     {"recordrun", datakit::CmdRecordRun,
      "recordrun OUT [--car ID] [--ticks N] [--speed M/S] [--difficulty D] [--colour C] [--name NAME]\n"
      "   (a record-run file of a steady run, through the game's own writer)\n"},

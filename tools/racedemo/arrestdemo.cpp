@@ -5,16 +5,14 @@
 // Takes the game's command line.
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "port/win/win.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
-#include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "tools/racedemo/demogame.h"
 
 namespace {
 
@@ -80,14 +78,8 @@ void Watch(const char* name, int argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Win_FixAddressLayout(argv);
-    Win_CatchQuitSignals();
+    DemoGame_Prepare(argv);
     unsetenv("TZ2_FRAME_DUMP");
     CallTrace_SetHook(&Watch);
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), 1);
+    return DemoGame_Run(argc, argv);
 }

@@ -3,12 +3,11 @@
 // update, the voice the sound library gave it (-1: audio off). Takes the game's command line.
 #include <string>
 
-#include "port/win/win.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
-#include "source/utilities/system_init/pc/winmain.h"
+#include "tools/racedemo/demogame.h"
 
 namespace {
 
@@ -41,15 +40,9 @@ void Watch(const char* name, int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Win_FixAddressLayout(argv);
-    Win_CatchQuitSignals();
+    DemoGame_Prepare(argv);
     AudioClc_SetPlaySoundHook(&Heard);
     AudioClc_SetCollisionSoundHook(&Struck);
     CallTrace_SetHook(&Watch);
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), 1);
+    return DemoGame_Run(argc, argv);
 }

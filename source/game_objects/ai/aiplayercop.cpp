@@ -353,6 +353,7 @@ bool AIPlayerCop::requestBackup() {
         area = talk->FindLocation(at);
     }
     Radio(0, v, 0, 0, area);
+    if (talk) talk->AreaSentence();
     Radio(25, v, 0, 0, area);
     m_backupUsed = 1;
     m_lastTacticTick = Now();

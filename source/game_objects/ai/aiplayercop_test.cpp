@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "source/game_objects/ai/aicoptestkit_test.h"
 #include "source/game_objects/ai/aispikestrip.h"
@@ -161,6 +162,12 @@ TEST_F(PlayerCopTest, RequestsAreSpacedOutAndOncePerChase) {
     EXPECT_TRUE(cop->isBackupUsed());
     EXPECT_EQ(Count("Speech::PoliceRadio", 0), 1);
     EXPECT_EQ(Count("Speech::PoliceRadio", 25), 1);
+    // Between the two radio messages, the area sentence.
+    std::vector<std::string> said;
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (trace[i] == "Speech::AreaSentence" || (trace[i] == "Speech::PoliceRadio" && (arguments[i] == 0 || arguments[i] == 25)))
+            said.push_back(trace[i] + " " + std::to_string(arguments[i]));
+    EXPECT_EQ(said, (std::vector<std::string>{"Speech::PoliceRadio 0", "Speech::AreaSentence 0", "Speech::PoliceRadio 25"}));
     Release(AI::AIPlayerCop::kBackupKey);
     Ticks(400);
     d->addCop(new PlacedCop);

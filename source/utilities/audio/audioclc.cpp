@@ -381,9 +381,19 @@ void AudioClc_StopAllSounds() {
 
 // ---- pause and restart -------------------------------------------------------------------------
 
+namespace {
+
+// The master level climbing back after a pause left with a fade (-1: no fade runs), by so much
+// an update: about half a second from silence.
+int gResumeLevel = -1;
+constexpr int kResumeStep = 8;
+
+}  // namespace
+
 void AudioClc_PauseAll() {
     if (!gAudioActive) return;
     gAudioPaused = true;
+    gResumeLevel = -1;
     AudioClc_StopAllSounds();
     if (!gAudioMusicOff) Audio_UpdateMusicVolume();
     SNDSYS_mastervolume(0);
@@ -394,12 +404,38 @@ void AudioClc_ResumeAll() {
     CallTrace_Note("AudioClc_ResumeAll", gAudioPaused);
     if (!gAudioActive) return;
     if (!gAudioMusicOff) Audio_UpdateMusicVolume();
-    if (!gAudioPaused) SNDSYS_mastervolume(120);
+    if (!gAudioPaused) {
+        gResumeLevel = -1;
+        SNDSYS_mastervolume(120);
+        return;
+    }
+    // Resumed with a fade: the updates bring the master level back and then clear the pause.
+    gResumeLevel = 0;
 }
+
+int AudioClc_MasterLevel() {
+    if (!gAudioPaused) return 120;
+    return gResumeLevel > 0 ? gResumeLevel : 0;
+}
+
+namespace {
+
+void StepResumeFade() {
+    if (gResumeLevel < 0) return;
+    gResumeLevel += kResumeStep;
+    if (gResumeLevel >= 120) {
+        gResumeLevel = -1;
+        gAudioPaused = false;
+    }
+    SNDSYS_mastervolume(AudioClc_MasterLevel());
+}
+
+}  // namespace
 
 void AudioClc_Restart() {
     if (!gAudioActive) return;
     gAudioPaused = false;
+    gResumeLevel = -1;
     SNDSYS_mastervolume(0);
     StopSlots(kSoundSlots);
     for (int level = 0; level < 120; ++level) SNDSYS_mastervolume(level);
@@ -516,6 +552,7 @@ void AudioClc_Update() {
         gCurrentView = view;
         UpdateView(view);
     }
+    StepResumeFade();
     AudioClc_UpdateDelayed();
     AudioClc_UpdateChannels();
     // A looping sound is requested again every update; one that was not has ended.
@@ -569,6 +606,7 @@ void AudioClc_RaceReset() {
     gAudioEnvironment = -1;
     gAudioHighestLap = 0;
     gAudioPaused = false;
+    gResumeLevel = -1;
     ClearCarEventFlags();
     SNDSYS_mastervolume(120);
     AudioEng_Silence(0);

@@ -121,7 +121,10 @@ void AudioClc_PlayAttenuated(int id, int patch, int bendBase, int pitch, int d2,
 void AudioClc_KeepAlive(int id);
 void AudioClc_StopAllSounds();
 void AudioClc_PauseAll();
+// Called by the simulation's resume after the paused flag was set (true: fade back in) or cleared.
 void AudioClc_ResumeAll();
+// The master volume the layer wants: 0 while paused, rising while a resume fades in, else 120.
+int AudioClc_MasterLevel();
 void AudioClc_Restart();
 
 // Mix channels; times in simulation ticks.

@@ -293,8 +293,24 @@ TEST_F(AudioClcTest, PauseResumeAndRestartSetTheMasterVolume) {
     EXPECT_TRUE(gAudioPaused);
     EXPECT_EQ(SNDI_master, 0.0f);
     EXPECT_EQ(Slot(0).voice, -1);
+    // Resumed with a fade (the flag still set): the updates bring the level back, then unpause.
     AudioClc_ResumeAll();
-    EXPECT_EQ(SNDI_master, 0.0f);  // still paused
+    EXPECT_EQ(SNDI_master, 0.0f);
+    float last = 0.0f;
+    int updates = 0;
+    while (gAudioPaused && updates < 100) {
+        AudioClc_Update();
+        ++updates;
+        EXPECT_GT(SNDI_master, last);
+        last = SNDI_master;
+    }
+    EXPECT_GT(updates, 5);
+    EXPECT_LT(updates, 30);
+    EXPECT_FLOAT_EQ(SNDI_master * 127.0f, 120.0f);
+    EXPECT_EQ(AudioClc_MasterLevel(), 120);
+    // Resumed at once.
+    AudioClc_PauseAll();
+    EXPECT_EQ(AudioClc_MasterLevel(), 0);
     gAudioPaused = false;
     AudioClc_ResumeAll();
     EXPECT_FLOAT_EQ(SNDI_master * 127.0f, 120.0f);

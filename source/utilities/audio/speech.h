@@ -80,6 +80,9 @@ public:
 
     // The police radio. u: the speaking unit, 0..2 a patrol unit, 3 a roadblock.
     void PoliceRadio(int kind, int u, int, int, int, int colour, int carMask, int speed, int n, int, int location);
+    // The speech player's area sentence (event 221), which the player cop's backup call says
+    // between its two radio messages; dropped, as a radio message is, when the radio cannot speak.
+    void AreaSentence();
     // Gives out a unit id for a chase: the first free one, or the first reserved id again for
     // the stored key.
     int AssignUnitId(uint8_t second, int key);

@@ -195,6 +195,14 @@ void Speech::PoliceRadio(int kind, int u, int, int, int, int colour, int carMask
     }
 }
 
+void Speech::AreaSentence() {
+    CallTrace_Note("Speech::AreaSentence");
+    GameRules* rules = gameRules();
+    if (rules && rules->IsReplay()) return;
+    if (!m_ready || m_radioAllowance <= m_queued) return;
+    Post(221, 0);
+}
+
 void Speech::RadioPlace(const RadioLine& l) {
     RadioClick();
     if (l.location == -1)

@@ -234,7 +234,7 @@ std::vector<IniSection> HornzIni(const std::vector<std::string>& names) {
     return sections;
 }
 
-std::vector<IniSection> MusicIni(int count) {
+std::vector<IniSection> MusicIni(int count, const std::vector<std::string>& names) {
     std::vector<IniSection> sections = {{"music",
                                          {{"numtunes", std::to_string(count)},
                                           {"numvocaltunes", "8"},
@@ -242,7 +242,9 @@ std::vector<IniSection> MusicIni(int count) {
                                           {"firstinst", "8"}}}};
     for (int i = 0; i < count; ++i)
         sections.push_back({"track" + std::to_string(i),
-                            {{"name", "Demo Tune " + std::to_string(i)}, {"artist", "Demo Band"}, {"album", "Demo"}}});
+                            {{"name", size_t(i) < names.size() ? names[size_t(i)] : "Demo Tune " + std::to_string(i)},
+                             {"artist", "Demo Band"},
+                             {"album", "Demo"}}});
     return sections;
 }
 
@@ -270,14 +272,6 @@ Bytes MusicTune(double hertz, double seconds) {
     std::string error;
     StreamBuild({SoundStreamSegment(sound)}, &bytes, nullptr, &error);
     return bytes;
-}
-
-bool WriteDemoMusic(const std::string& folder, std::string* error) {
-    if (!IniWriteFile(folder + "/music.ini", MusicIni(3), error)) return false;
-    const double notes[3] = {220.0, 196.0, 246.9};
-    for (int i = 0; i < 3; ++i)
-        if (!WriteFile(folder + "/track" + std::to_string(i) + ".asf", MusicTune(notes[i], 20.0), error)) return false;
-    return true;
 }
 
 bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, std::string* error) {

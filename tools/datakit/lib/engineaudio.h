@@ -69,14 +69,13 @@ std::vector<IniSection> BoomObjectsIni();
 
 // hornz.ini: the horn names, "horn0".."horn<n-1>".
 std::vector<IniSection> HornzIni(const std::vector<std::string>& names);
-// music.ini for `count` tunes ("track%d" sections with name, artist and album).
-std::vector<IniSection> MusicIni(int count);
+// music.ini for `count` tunes ("track%d" sections with name, artist and album), named from
+// `names` where it has a name.
+std::vector<IniSection> MusicIni(int count, const std::vector<std::string>& names = {});
 // playlist.ini naming the playlists' folders under the save-data folder.
 std::vector<IniSection> PlaylistIni(const std::vector<std::string>& folders);
 // A short music file (.asf): `seconds` of a stereo chord over `hertz`, 22050 Hz PCM16.
 Bytes MusicTune(double hertz, double seconds = 2.0);
-// The demo music folder: music.ini and three tunes, track0.asf .. track2.asf.
-bool WriteDemoMusic(const std::string& folder, std::string* error);
 
 // The demo sound folder: car.ini, volumes.ini, hornz.ini, cartable.viv, the engine archive, boomobj.ini and
 // the game's small banks (Gen, siren, qxm, fesfx); with a track folder, its audio set-up files

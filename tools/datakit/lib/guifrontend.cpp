@@ -204,12 +204,13 @@ std::vector<GuiObject> GuiRaceScreens() {
     grid.childrenFile = "StartingGridKids.gui";
     grid.children = {GuiWidget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
 
-    // The song caption: the new track's title, artist, album and a brand line.
-    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 360, 60, 260, 84);
+    // The song caption: the new track's title, artist, album and a brand line, at the left between
+    // the race's readouts and its map, where the menus' buttons leave room too.
+    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 10, 100, 200, 84);
     chyron.members.insert(chyron.members.begin(), {"ChyronCtl.m_DisplayTime", "4"});
     chyron.childrenFile = "ChyronKids.gui";
-    chyron.children = {GuiWidget("<TITLE>", "GText", 0, 0, 260, 20), GuiWidget("<ARTIST>", "GText", 0, 20, 260, 20),
-                       GuiWidget("<ALBUM>", "GText", 0, 40, 260, 20), GuiWidget("<BRAND>", "GText", 0, 60, 260, 20)};
+    chyron.children = {GuiWidget("<TITLE>", "GText", 0, 0, 200, 20), GuiWidget("<ARTIST>", "GText", 0, 20, 200, 20),
+                       GuiWidget("<ALBUM>", "GText", 0, 40, 200, 20), GuiWidget("<BRAND>", "GText", 0, 60, 200, 20)};
 
     // The network game's chat overlay: system line, chat lines, quick chat, chat window, ping light.
     GuiObject quickChat = GuiWidget("<CHAT>", "GEditText", 20, 420, 600, 20);

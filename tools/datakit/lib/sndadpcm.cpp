@@ -89,4 +89,72 @@ Bytes AdpcmEncode(const std::vector<int16_t>& samples, AdpcmHistory* history, co
     return out;
 }
 
+Bytes AdpcmEncodeQuick(const std::vector<int16_t>& samples, AdpcmHistory* history) {
+    Bytes out;
+    const size_t blocks = (samples.size() + 27) / 28;
+    for (size_t k = 0; k < blocks; ++k) {
+        std::array<int16_t, 28> x{};
+        for (size_t i = 0; i < 28 && 28 * k + i < samples.size(); ++i) x[i] = samples[28 * k + i];
+        // The predictor that misses the samples themselves least, and the step its largest miss needs.
+        int p = 0;
+        float most = 0.0f;
+        double least = -1.0;
+        for (int q = 0; q < 4; ++q) {
+            float r = 0.0f, x1 = history->h1, x2 = history->h2;
+            double sum = 0.0;
+            for (int i = 0; i < 28; ++i) {
+                const float miss = std::fabs(float(x[i]) - x1 * kC1[q] - x2 * kC2[q]);
+                r = std::max(r, miss);
+                sum += double(miss) * miss;
+                x2 = x1;
+                x1 = float(x[i]);
+            }
+            if (least < 0 || sum < least) least = sum, p = q, most = r;
+        }
+        int shift = 12;
+        while (shift > 0 && float(1 << (12 - shift)) * 7.5f < most) --shift;
+        double best = -1.0;
+        std::array<uint8_t, 28> bestCodes{};
+        int bestS = 0;
+        AdpcmHistory bestH;
+        for (int s = shift; s >= shift - 1 && s >= 0; --s) {
+            const float step = float(1 << (12 - s));
+            std::array<uint8_t, 28> codes{};
+            float h1 = history->h1, h2 = history->h2;
+            double err = 0.0;
+            for (int i = 0; i < 28; ++i) {
+                const float guess = (float(x[i]) - h1 * kC1[p] - h2 * kC2[p]) / step;
+                const int n0 = guess > 9.0f ? 9 : guess < -9.0f ? -9 : int(guess + (guess < 0.0f ? -0.5f : 0.5f));
+                int bestN = 0;
+                float bestY = 0.0f;
+                double e = -1.0;
+                // The nearest code and its neighbours, lowest code first as the full search takes them.
+                for (int n = std::max(-8, n0 - 1); n <= std::min(7, n0 + 1); ++n) {
+                    const int code = n & 15;
+                    const float y = Predict(h1, h2, p, s, code);
+                    const double d = std::fabs(double(y) - x[i]);
+                    if (e < 0 || d < e || (d == e && code < bestN)) e = d, bestN = code, bestY = y;
+                }
+                if (e < 0) {  // the guess lies beyond the codes: the nearest end
+                    bestN = n0 < 0 ? 8 : 7;
+                    bestY = Predict(h1, h2, p, s, bestN);
+                    e = std::fabs(double(bestY) - x[i]);
+                }
+                codes[i] = uint8_t(bestN);
+                err += e * e;
+                h2 = h1;
+                h1 = bestY;
+            }
+            if (best < 0 || err < best) {
+                best = err, bestCodes = codes, bestS = s;
+                bestH.h1 = h1, bestH.h2 = h2;
+            }
+        }
+        Bytes b = AdpcmBlock(p, bestS, bestCodes);
+        out.insert(out.end(), b.begin(), b.end());
+        *history = bestH;
+    }
+    return out;
+}
+
 }  // namespace datakit

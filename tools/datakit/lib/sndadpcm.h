@@ -25,5 +25,9 @@ Bytes AdpcmRawBlock(int16_t h1, int16_t h2, const std::array<int16_t, 28>& sampl
 // leaves as the player's would be after the last block. Blocks whose index is listed in `raw`
 // are written raw.
 Bytes AdpcmEncode(const std::vector<int16_t>& samples, AdpcmHistory* history, const std::vector<int>& raw = {});
+// The same without the full search, for long sounds (music): the predictor that misses the
+// samples least, only the shift its largest miss needs and the one below, and per sample only
+// the nearest code and its neighbours.
+Bytes AdpcmEncodeQuick(const std::vector<int16_t>& samples, AdpcmHistory* history);
 
 }  // namespace datakit

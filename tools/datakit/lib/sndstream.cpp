@@ -76,7 +76,7 @@ StreamSegment SoundStreamSegment(const SoundStreamSound& s) {
                     history[c].h1 = float(int16_t(block[0] | block[1] << 8));
                     history[c].h2 = float(int16_t(block[2] | block[3] << 8));
                 }
-                const Bytes coded = AdpcmEncode(part, &history[c]);
+                const Bytes coded = s.quick ? AdpcmEncodeQuick(part, &history[c]) : AdpcmEncode(part, &history[c]);
                 block.insert(block.end(), coded.begin(), coded.end());
                 data.push_back(block);
             } else {

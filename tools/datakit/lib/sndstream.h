@@ -26,6 +26,7 @@ struct SoundStreamSound {
     bool bigEndian = false;  // the blocks' counts and offsets
     std::vector<std::vector<int16_t>> channels;  // equal lengths
     int blockSamples = 1024;  // per data block (a multiple of 28 for ADPCM, of 432 for speech)
+    bool quick = false;       // ADPCM without the full search (AdpcmEncodeQuick)
 };
 
 // One segment per sound.

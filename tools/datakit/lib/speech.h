@@ -86,8 +86,9 @@ Bytes SpeechBanksArchive(const std::vector<SpeechBank>& banks, const std::string
 // banks), all spoken in the speech codec. With `voices` the lines are synthesised by espeak-ng in
 // three voices (the radio's band-limited); without, each line is a short tone. `silent` keeps
 // every sample's length and makes it silence: a run on it differs from one on the spoken set by
-// the speech alone.
-bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices = false, bool silent = false);
+// the speech alone; with `silentBank` only that bank's samples are silent.
+bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices = false, bool silent = false,
+                     const std::string& silentBank = "");
 
 // A small consistent set: two events, a sentence of two phrases, two banks.
 SpeechEventData SpeechDemoEvents();

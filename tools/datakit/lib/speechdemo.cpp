@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -319,7 +320,8 @@ public:
         }
     }
 
-    bool Make(bool voices, bool silent, std::string* error) {
+    // With `silent` every sample is silence, or only those of the lines in `quiet` when it has any.
+    bool Make(bool voices, bool silent, const std::set<std::pair<Voice, std::string>>& quiet, std::string* error) {
         std::vector<Samples> sounds;
         std::string folder;
         if (voices) {
@@ -343,7 +345,7 @@ public:
             else
                 all[i] = sounds[k++];
             if (voices && (v == kDispatcher || v == kOfficer)) RadioBand(&all[i]);
-            if (silent) all[i].assign(all[i].size(), 0);
+            if (silent && (quiet.empty() || quiet.count(lines_[i]))) all[i].assign(all[i].size(), 0);
         }
         streams_.assign(lines_.size(), {});
         std::vector<std::string> errors(4);
@@ -512,18 +514,27 @@ struct Writer {
 
 }  // namespace
 
-bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices, bool silent) {
+bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices, bool silent,
+                     const std::string& silentBank) {
     const size_t radioCount = sizeof kRadioLines / sizeof kRadioLines[0];
     const size_t commentaryCount = sizeof kCommentaryLines / sizeof kCommentaryLines[0];
     Recordings recordings;
+    std::set<std::pair<Voice, std::string>> quiet;
     for (const Line* lines : {kRadioLines, kCommentaryLines})
         for (size_t i = 0; i < (lines == kRadioLines ? radioCount : commentaryCount); ++i)
-            for (const Sample& s : lines[i].samples) recordings.Want(lines[i].voice, s.text);
+            for (const Sample& s : lines[i].samples) {
+                recordings.Want(lines[i].voice, s.text);
+                if (silentBank == lines[i].bank) quiet.insert({lines[i].voice, s.text});
+            }
+    if (!silentBank.empty() && quiet.empty()) {
+        *error = "no speech bank " + silentBank;
+        return false;
+    }
     for (const DemoPlaceName& place : DemoPlaceNames()) {
         recordings.Want(kOfficer, place.spoken);
         recordings.Want(kDispatcher, place.spoken);
     }
-    if (!recordings.Make(voices, silent, error)) return false;
+    if (!recordings.Make(voices, silent || !silentBank.empty(), quiet, error)) return false;
 
     Writer w{folder + "/english", &recordings, {}, {}, {{"speech", {}}}, {}};
     // The last-lap call first: its bank keeps the archive the lap calls always had.

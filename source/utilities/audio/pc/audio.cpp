@@ -276,7 +276,7 @@ int Audio_FocusTask(int, int) {
     HWND main = getmainwindow();
     // Without a window (headless) the game counts as in front.
     const bool active = !main || (GetForegroundWindow() == main && !IsIconic(main));
-    SNDSYS_mastervolume(active && !gAudioPaused ? 120 : 0);
+    SNDSYS_mastervolume(active ? AudioClc_MasterLevel() : 0);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "libs/plexa/include/gui/gui.h"
 #include "pc/tarn/filesys.h"
@@ -155,6 +156,23 @@ TEST_F(MusicTest, TheRaceTunePlaysAndIsHeard) {
     EXPECT_FALSE(gAudioMusicPlaying);
     EXPECT_FALSE(audio()->HasStreamMemory());
     EXPECT_FALSE(GUI_HasTask(Audio_MusicTask));
+}
+
+// At the menus there is no race, and a tune that ends still gives way to the next one.
+TEST_F(MusicTest, TheMenusTunesFollowOneAnother) {
+    WriteMusic(3, 3);
+    Audio_LoadConfig();
+    gameRules()->SetData(kTrack, 0);
+    ASSERT_FALSE(raceManager()->HasRace());
+    audio()->PlayMusicTrack(-1);
+    ASSERT_STREQ("Demo Tune 0", gAudioNowName);
+    int passes = 0;
+    for (; passes < 1000 && std::strcmp(gAudioNowName, "Demo Tune 0") == 0; passes += 10) {
+        Render(10);
+        audio()->UpdateMusic(-1);
+    }
+    EXPECT_STREQ("Demo Tune 1", gAudioNowName) << "after " << passes << " passes";
+    EXPECT_GT(Render(40), 500);
 }
 
 // The developer's keys act once a press: a held key does nothing more.

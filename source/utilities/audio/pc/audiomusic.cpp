@@ -34,7 +34,7 @@ namespace {
 
 // The track's own tune, by track number.
 const int kTrackTunes[18] = {0, 9, 7, 13, 4, 2, 1, 3, 12, 5, 6, 14, 11, 8, 10, 0, 0, 0};
-enum { kStreamRequests = 20, kStreamChunks = 300, kStreamExtraBytes = 204800, kMasterVolume = 120 };
+enum { kStreamRequests = 20, kStreamChunks = 300, kStreamExtraBytes = 204800 };
 
 bool NoMusic() { return ArgManager::IsSet(ARG_NOMUSIC) != 0; }
 
@@ -205,7 +205,9 @@ bool Audio::QueueTune(int tune, int volume) {
     if (volume) gAudioAnnounce = true;
     SNDSYS_mastervolume(0);
     m_request = SNDSTRM_queuefile(m_stream, 0, t.path, 0);
-    SNDSYS_mastervolume(kMasterVolume);
+    // A tune queued while the race is paused leaves it silent.
+    SNDSYS_mastervolume(AudioClc_MasterLevel());
+    DEBUGPRINTF("Audio: tune %d \"%s\" at sound tick %u\n", tune, gAudioNowName, unsigned(SNDI_tick));
     SNDSYS_lock();
     SNDSTRM_volume(m_stream, volume);
     SNDSYS_unlock();
@@ -325,13 +327,15 @@ void Audio::FreeBanks() { SNDBANK_remove(-1); }
 void Audio::UpdateMusic(int mode) {
     if (!gAudioActive || !gAudioMusicPlaying) return;
     RaceManager* races = raceManager();
-    if (!races || !races->HasRace()) return;
+    // The menus have no race, and their tunes follow one another too.
+    const bool racing = races && races->HasRace();
+    if (!racing && mode != -1) return;
     Speech* talk = speech();
     if (talk) talk->Update();
     const bool speaking = talk && talk->IsPlaying();
 
     int v;
-    Race* race = races->GetRace();
+    Race* race = racing ? races->GetRace() : nullptr;
     const int32_t endTick = race ? race->GetMusicEndTick() : 0;
     if (endTick) {
         const int t = endTick - SimClock::Get().GetTicks();
