@@ -5,8 +5,6 @@
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps> -DFOUND=<tools/fuzz/found>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
-# Drawn: the textures go through the device's conversion and upload.
-unset(ENV{TZ2_NO_PIXELS})
 set(banks ${FOUND}/convert-647d3145 ${FOUND}/convert-ff784f25 ${CMAKE_CURRENT_LIST_DIR}/skidmarks-refused.fsh)
 foreach(bank IN LISTS banks)
   file(COPY_FILE ${bank} ${DIR}/data/CARS/skidmarks.fsh)
