@@ -9,7 +9,7 @@
 #include "cmn/comm/mailbox.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace module_packetizer_test {
 
 using namespace TARNCOMM;
 using commtest::CommTest;
@@ -295,4 +295,4 @@ TEST_F(LoopbackTest, MessagesCrossTheLoopbackWholeAndInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace module_packetizer_test

@@ -10,7 +10,7 @@
 #include "cmn/tarn/shape.h"
 #include "tools/datakit/lib/font.h"
 
-namespace {
+namespace tarn_font_test {
 
 std::string gReports;
 void Capture(const char*, const char* text) { gReports += text; }
@@ -350,4 +350,4 @@ TEST_F(FontTest, DriversAndDrawLists) {
     EXPECT_EQ(gBatches.size(), 1u);
 }
 
-}  // namespace
+}  // namespace tarn_font_test

@@ -10,7 +10,7 @@
 #include "port/win/window.h"
 #include "tests/support/calllog.h"
 
-namespace {
+namespace qxminputraw_test {
 
 struct Read {
     int steer, gas, brake;
@@ -102,4 +102,4 @@ TEST_F(VirtualCabinet, KeyboardFeedChosenByTheEnvironment) {
     EXPECT_NE(QXMInputRawInit(nullptr, &state, "KRVTZ2"), 0);
 }
 
-}  // namespace
+}  // namespace qxminputraw_test

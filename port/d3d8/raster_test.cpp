@@ -22,7 +22,7 @@
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 
-namespace {
+namespace raster_test {
 
 DWORD asDword(float f) {
     DWORD d;
@@ -1882,8 +1882,6 @@ TEST_F(Raster, SpinningLitTexturedCubeLeavesFrames) {
     tex->Release();
 }
 
-}  // namespace
-
 // The same floor ever wider: once the near plane's cut reaches past the guard band, the band's
 // planes cut it too, and what is left is drawn however wide the floor is.
 TEST_F(Raster, AFloorWiderThanTheGuardBandIsClippedNotDropped) {
@@ -2092,3 +2090,5 @@ TEST_F(Raster, ATextureDrawnAgainIsSampledAsItWasWhenEachDrawWasIssued) {
     back->Release();
     EXPECT_EQ(rtt->Release(), 0u);
 }
+
+}  // namespace raster_test

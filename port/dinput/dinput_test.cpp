@@ -10,7 +10,7 @@
 #include "port/win/window.h"
 #include "tests/support/calllog.h"
 
-namespace {
+namespace dinput_test {
 
 struct Opened {
     IDirectInputA* di = nullptr;
@@ -305,10 +305,6 @@ TEST_F(Dinput, SystemKeyboardAndMouseFollowTheWindowEvents) {
     Win_InjectEvent(e);
 }
 
-}  // namespace
-
-namespace {
-
 const DWORD kEndless = 0xFFFFFFFFu;
 
 DIEFFECT SineOn(DWORD* axes, DWORD count, LONG* direction, DIPERIODIC* wave) {
@@ -326,8 +322,6 @@ DIEFFECT SineOn(DWORD* axes, DWORD count, LONG* direction, DIPERIODIC* wave) {
     e.lpvTypeSpecificParams = wave;
     return e;
 }
-
-}  // namespace
 
 class DinputEffects : public Dinput {
 protected:
@@ -528,3 +522,5 @@ TEST_F(DinputEffects, DeviceCommandsAndChangesReachTheEffects) {
     EXPECT_EQ(calls_.calls().back().device, 1);
     EXPECT_EQ(calls_.calls().back().arg, 1u);
 }
+
+}  // namespace dinput_test

@@ -18,7 +18,7 @@
 #include "port/win/window.h"
 #include "port/win/process.h"
 
-namespace {
+namespace win_test {
 
 TEST(Crt, VsnprintfIsNegativeOnTruncation) {
     char buf[8];
@@ -205,10 +205,6 @@ TEST(System, VersionAndProcessors) {
     EXPECT_EQ(GetEnvironmentVariableA("TZ2_NO_SUCH_VAR", buf, sizeof(buf)), 0u);
 }
 
-}  // namespace
-
-namespace {
-
 // A first termination request is only noted, so the game can shut down in order; a second one
 // ends the process as usual.
 void askTwiceToEnd() {
@@ -241,10 +237,6 @@ TEST(QuitSignals, TheThreadThatTookTheRequestKeepsItsOwnData) {
     std::thread([] { *WinMineAt() = 2; }).join();
     EXPECT_EXIT(noteRequest(WinMineAt()), testing::ExitedWithCode(0), "");
 }
-
-}  // namespace
-
-namespace {
 
 // The immediate exit: the status reaches the hook, or ends the process with buffered output kept.
 UINT gExitSeen = 0;
@@ -293,8 +285,6 @@ TEST(InputScript, ButtonsPressWhereTheLastMoveLeftThePointer) {
     EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, (80 << 16) | 120}, {WM_LBUTTONUP, (40 << 16) | 30}}));
 }
 
-}  // namespace
-
 // The window thread takes the jobs one after the other, in the order given, on a thread of its
 // own; a wait returns once the last has run, and what the jobs wrote is then the caller's to read.
 TEST(WindowThread, RunsJobsInOrderOffTheCallersThreadAndWaitsForThem) {
@@ -319,8 +309,6 @@ TEST(WindowThread, RunsJobsInOrderOffTheCallersThreadAndWaitsForThem) {
         },
         testing::ExitedWithCode(0), "");
 }
-
-namespace {
 
 // An 800 x 600 picture stretched over windows of other sizes: the pointer lands on the picture's pixel
 // under it, points off the window clamp to the picture's edge, and a picture pixel sent to the window
@@ -408,4 +396,4 @@ TEST(PointerScale, MessagesAndCursorMovesUseThePicturesPixels) {
     DestroyWindow(window);
 }
 
-}  // namespace
+}  // namespace win_test

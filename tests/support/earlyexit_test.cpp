@@ -11,7 +11,7 @@
 #include "port/win/process.h"
 #include "tests/support/freshdeath.h"
 
-namespace {
+namespace earlyexit_test {
 
 TEST(EarlyExit, ByExitProcess) { ExitProcess(0); }
 TEST(EarlyExit, ByUnderscoreExit) { _exit(0); }
@@ -51,4 +51,4 @@ TEST(DeathTestsStillWork, InAFreshProcess) {
 
 TEST(DeathTestsStillWork, AndTheRunEndsWell) { SUCCEED(); }
 
-}  // namespace
+}  // namespace earlyexit_test

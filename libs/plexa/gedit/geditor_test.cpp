@@ -14,7 +14,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtree.h"
 
-namespace {
+namespace geditor_test {
 
 using namespace gedittest;
 
@@ -285,10 +285,6 @@ TEST_F(GEditorTest, DesktopAndRubberBandDrawing) {
     gEditor->mDragging = 0;
 }
 
-}  // namespace
-
-namespace {
-
 using namespace gedittest;
 
 class GEditorFileTest : public GEditTest {};
@@ -352,10 +348,6 @@ TEST_F(GEditorFileTest, QuitWritesOnlyTheFilesWhoseObjectsChanged) {
     EXPECT_NE(Read("Sub.gui"), subFile);
 }
 
-}  // namespace
-
-namespace {
-
 using namespace gedittest;
 
 TEST_F(GEditorFileTest, ClassPickerAnswersOnlyAClass) {
@@ -379,4 +371,4 @@ TEST_F(GEditorFileTest, ClassPickerAnswersOnlyAClass) {
     }
 }
 
-}  // namespace
+}  // namespace geditor_test

@@ -10,7 +10,7 @@
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace aichase_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedPlayerCop;
@@ -335,4 +335,4 @@ TEST_F(ChaseTest, HelicopterLeaving) {
     EXPECT_EQ(chase.getHelicopter(), nullptr);
 }
 
-}  // namespace
+}  // namespace aichase_test

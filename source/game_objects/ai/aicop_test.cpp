@@ -11,7 +11,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 
-namespace {
+namespace aicop_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -403,4 +403,4 @@ TEST_F(CopTest, MarkerColours) {
     EXPECT_EQ(rgb[1], 0);  // chasing a human: red
 }
 
-}  // namespace
+}  // namespace aicop_test

@@ -13,7 +13,7 @@
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace aicopchase_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -338,10 +338,6 @@ TEST_F(ChaseHandlingTest, AtMostOneSpeedTrapAndNoneBesideAHumanCopCar) {
     AI::gNoLocalCop = true;
 }
 
-}  // namespace
-
-namespace {
-
 datakit::LevelLocatorRec ArrestAt(float z) {
     datakit::LevelLocatorRec r;
     r.position[2] = z;
@@ -386,10 +382,6 @@ TEST_F(ArrestPointTest, TheNearestGroundedPointWins) {
     levelManager()->LevelDeInit();
     gSimRandomOkay = false;
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     datakit::LevelSection level;
@@ -450,4 +442,4 @@ TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     gSimRandomOkay = false;
 }
 
-}  // namespace
+}  // namespace aicopchase_test

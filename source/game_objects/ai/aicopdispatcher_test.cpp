@@ -16,7 +16,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace aicopdispatcher_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -365,4 +365,4 @@ TEST_F(DispatcherTest, TwoChasesAtMost) {
     EXPECT_EQ(joins.last().perp, c);
 }
 
-}  // namespace
+}  // namespace aicopdispatcher_test

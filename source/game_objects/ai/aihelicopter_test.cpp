@@ -7,7 +7,7 @@
 #include "source/game_objects/ai/aihelicoptertestkit_test.h"
 #include "source/game_objects/car/car.h"
 
-namespace {
+namespace aihelicopter_test {
 
 using aitest::HelicopterTest;
 using aitest::PlacedRacer;
@@ -407,4 +407,4 @@ TEST_F(HelicopterTest, FallTimeLeadAndDropWindow) {
         EXPECT_EQ(AI::Helicopter::InDropWindow(lead, 30.0f, c.distance, c.ahead), c.open) << c.distance;
 }
 
-}  // namespace
+}  // namespace aihelicopter_test

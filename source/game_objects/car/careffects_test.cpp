@@ -29,7 +29,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 
-namespace {
+namespace careffects_test {
 
 using worldtest::Quad;
 
@@ -503,4 +503,4 @@ TEST_F(CarEffects, WheelSpinStepsClampToTheTimeScaleAndWrap) {
     EXPECT_NEAR(0.5f / 60.0f, car->m_anim.rearWheelSpin, 1e-5f);
 }
 
-}  // namespace
+}  // namespace careffects_test

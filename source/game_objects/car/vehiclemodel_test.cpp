@@ -36,7 +36,7 @@
 #include "vexl/model.h"
 #include "vexl/rendercontext.h"
 
-namespace {
+namespace vehiclemodel_test {
 
 // The model with its lighting level and hot value open to the test.
 class ScriptedModel : public VehicleModelPlatform {
@@ -184,7 +184,9 @@ TEST_F(VehicleModelTest, LightingEasesByTenStepsOf255AndStopsOnTarget) {
         const float before = model.Lighting();
         model.UpdateLighting(true);
         ++steps;
-        if (model.Lighting() != target) EXPECT_NEAR(model.Lighting() - before, 10.0f / 255.0f, 1e-6f);
+        if (model.Lighting() != target) {
+            EXPECT_NEAR(model.Lighting() - before, 10.0f / 255.0f, 1e-6f);
+        }
     }
     EXPECT_EQ(steps, 13);
     EXPECT_EQ(model.Lighting(), target);
@@ -368,10 +370,6 @@ TEST_F(VehicleModelTest, TelemetryWritesItsHeaderOnceAndARowPerCall) {
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(VehicleModelTest, AStateOfAnotherTypeIsReportedAndLeftAlone) {
     datakit::ModelSpec stateless = datakit::CarArtCarModel("car", datakit::CarArtGeometries());
     stateless.variables[0].type = 0;  // plain words
@@ -388,10 +386,6 @@ TEST_F(VehicleModelTest, AStateOfAnotherTypeIsReportedAndLeftAlone) {
     EXPECT_NE(Log().find("Type violation in SetValue assignment"), std::string::npos);
     EXPECT_EQ(*static_cast<const uint32_t*>(car->mpVariables[0].mpData), 7u);
 }
-
-}  // namespace
-
-namespace {
 
 // Each render poses the skeleton before the model draws: the tracked bones read back their places,
 // and the glows follow the car.
@@ -434,10 +428,6 @@ TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhe
     EXPECT_EQ(Expression(), "orientation");
     vehicles->DestroyVehicle(vehicle);
 }
-
-}  // namespace
-
-namespace {
 
 // A dent reaches the drawn car: the hood panel is skinned to the hood hinge, so the skinning
 // matrix it draws with drops by the dent while the trunk's stays at rest.
@@ -535,4 +525,4 @@ TEST_F(VehicleModelTest, ACrashAnywhereOnTheNoseLowersTheDrawnHood) {
     vehicles->DestroyVehicle(vehicle);
 }
 
-}  // namespace
+}  // namespace vehiclemodel_test

@@ -28,9 +28,9 @@
 #include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guilayout.h"
 
-using namespace TextIds;
+namespace carselect_test {
 
-namespace {
+using namespace TextIds;
 
 // The speech events posted, each with its parameters.
 std::vector<std::vector<int>> gSpoken;
@@ -43,10 +43,6 @@ int32_t RecordSpeech(uint32_t key, int32_t count, ...) {
     gSpoken.push_back(posted);
     return 1;
 }
-
-}  // namespace
-
-namespace {
 
 enum { kKeyMinus = 0x0C, kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyDelete = 0xD3 };
 
@@ -436,4 +432,4 @@ TEST_F(CarSelectTest, MissingWidgetsAndAMissingCarSlotAssert) {
     rules->SetLocalCar(0, 0);
 }
 
-}  // namespace
+}  // namespace carselect_test

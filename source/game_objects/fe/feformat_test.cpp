@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/guistr.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 
-namespace {
+namespace feformat_test {
 
 class FeFormatTest : public leveltest::LevelTest {};
 
@@ -87,4 +87,4 @@ TEST_F(FeFormatTest, Numbers) {
     for (const auto& g : grouped) EXPECT_STREQ(FE_FormatIntGrouped(&text, g.value)->GetAnsi(), g.text) << g.value;
 }
 
-}  // namespace
+}  // namespace feformat_test

@@ -18,9 +18,9 @@
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-using namespace TextIds;
+namespace trackselect_test {
 
-namespace {
+using namespace TextIds;
 
 std::string Ansi(const GUIStr& text) {
     GUIStr copy(text);
@@ -205,4 +205,4 @@ TEST_F(TrackSelectTest, DeleteOpensEveryDirectionOncePerRun) {
     EXPECT_FALSE(profile->IsTrackUnlocked(0, 0));
 }
 
-}  // namespace
+}  // namespace trackselect_test

@@ -11,7 +11,7 @@
 #include "source/game_objects/ui/texfont.h"
 #include "tools/datakit/lib/font.h"
 
-namespace {
+namespace tz2debughud_test {
 
 class TZ2DebugHudTest : public hudtest::HudTest {
 protected:
@@ -63,4 +63,4 @@ TEST_F(TZ2DebugHudTest, ThePatchworkOptionLoadsTheFontTestForTheHudsLife) {
     EXPECT_FALSE(KoreanTestFont_IsLoaded());
 }
 
-}  // namespace
+}  // namespace tz2debughud_test

@@ -14,7 +14,7 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/dynamicloader.h"
 
-namespace {
+namespace shadowmanager_test {
 
 TEST(ShadowSplat, FadesFromHalfAMetreToThreeAndAHalf) {
     const struct {
@@ -150,4 +150,4 @@ TEST_F(ShadowLevelTest, TheSplatTextureLivesFromLevelStartToLevelEnd) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
-}  // namespace
+}  // namespace shadowmanager_test

@@ -42,7 +42,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/texttable.h"
 
-namespace {
+namespace client_test {
 
 // The launcher shell's records land here while a test runs.
 std::string ShellSink() { return Fs_MapPath("shell.bin"); }
@@ -703,4 +703,4 @@ TEST_F(ClientTest, AJoinFollowsTheServersConversationToLoading) {
     scripted.net.Stop();
 }
 
-}  // namespace
+}  // namespace client_test

@@ -88,7 +88,7 @@ bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track 
 
 // Cut to the field, always terminated.
 void CopySettingText(char (&field)[ServerSettings::kTextSize], const char* text) {
-    std::snprintf(field, sizeof field, "%s", text ? text : "");
+    Crt_FormatTrunc(field, sizeof field, "%s", text ? text : "");
 }
 
 }  // namespace

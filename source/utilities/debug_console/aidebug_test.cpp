@@ -9,7 +9,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace aidebug_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -159,4 +159,4 @@ TEST(AIDebugPage, WithoutARaceEveryCommandDoesNothing) {
     EXPECT_FALSE(AI::CopDispatcher::instance()->freezeCops());
 }
 
-}  // namespace
+}  // namespace aidebug_test

@@ -24,7 +24,7 @@
 #include "vexl/device.h"
 #include "vexl/testenv_test.h"
 
-namespace {
+namespace textureconversion_test {
 
 using datakit::Bytes;
 using datakit::ShapeSpec;
@@ -602,10 +602,6 @@ TEST_F(TexConvTest, AtlasCompanionsFollowTheScaledImage) {
     for (int i = 0; i < 21; ++i) EXPECT_EQ(reinterpret_cast<const SHAPEBANK*>(out.data())->entry[i].offset % 16, 0u);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(TexConvTest, AnAtlasIsOneImageWithOneByOneCompanions) {
     TextureConversion tc;
     Caps caps;
@@ -917,4 +913,4 @@ TEST_F(TexConvTest, DirectoryConversionWritesBanksAndArchives) {
     EXPECT_FALSE(Exists("out/sub/notes.txt"));
 }
 
-}  // namespace
+}  // namespace textureconversion_test

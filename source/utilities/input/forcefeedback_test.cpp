@@ -12,7 +12,7 @@
 #include "source/utilities/system_init/platformtestenv_test.h"
 #include "tests/support/calllog.h"
 
-namespace {
+namespace forcefeedback_test {
 
 const char kDefinitions[] =
     "[joystick 0]\n"
@@ -324,7 +324,9 @@ TEST(ControllerTablesTest, NamesAndDirections) {
     for (const Hat& h : hats) {
         EXPECT_EQ(Controllers::PovValueToDirection(h.value), h.direction) << h.value;
         EXPECT_STREQ(Controllers::PovValueName(h.value), h.name);
-        if (h.direction) EXPECT_EQ(Controllers::DirectionToPovValue(h.direction), h.value);
+        if (h.direction) {
+            EXPECT_EQ(Controllers::DirectionToPovValue(h.direction), h.value);
+        }
     }
     EXPECT_EQ(Controllers::ParseDirectionWord("LEFT"), 3u);
     EXPECT_EQ(Controllers::ParseDirectionWord("sideways"), 0u);
@@ -334,4 +336,4 @@ TEST(ControllerTablesTest, NamesAndDirections) {
     EXPECT_EQ(std::strlen(stick.GetName()), 63u);
 }
 
-}  // namespace
+}  // namespace forcefeedback_test

@@ -17,7 +17,7 @@
 #include "tests/support/calllog.h"
 #include "tools/datakit/lib/rumble.h"
 
-namespace {
+namespace inputmediator_test {
 
 enum { kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyR = 0x13, kKeyB = 0x30, kKeyA = 0x1E, kKeyQ = 0x10, kKeyW = 0x11 };
 
@@ -311,4 +311,4 @@ TEST_F(InputMediatorTest, RumbleValuesReplaceTheDefaults) {
     gRumbleValues = RumbleValues{};
 }
 
-}  // namespace
+}  // namespace inputmediator_test

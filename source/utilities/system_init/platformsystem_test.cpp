@@ -9,7 +9,7 @@
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 
-namespace {
+namespace platformsystem_test {
 
 using Steps = std::vector<std::string>;
 const Steps kStart = {"TIMER_init", "FILESYS_init", "ASYNCFILE_init", "VexlInit_Startup", "InstallKeyboardHook",
@@ -211,4 +211,4 @@ TEST(ArrowKeys, BitsAndPadFromTheHeldKeys) {
     }
 }
 
-}  // namespace
+}  // namespace platformsystem_test

@@ -518,7 +518,7 @@ std::vector<GuiObject> GuiCareerScreens() {
         GuiObject title{"<TREE_DATA>", "GText", {{"GUI.mBounds", GuiRect(120, 410, 400, 24)}}, {}, {}, {}, {}};
         std::vector<GuiObject> kids = {tree, title};
         for (int node = 0; node < kCareerTreeButtons; ++node) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "bt_%02d", node);
             GuiObject button{name, "GButton", {}, {}, {}, {}, {}};
             button.members = {{"GUI.mStyle", kButtonStyle},

@@ -10,7 +10,7 @@
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
 
-namespace {
+namespace pursuitchatter_test {
 
 int gNextRandom = 0;
 int ScriptedRandom(int range) { return gNextRandom % range; }
@@ -146,4 +146,4 @@ TEST_F(PursuitChatterTest, ThePeriodicLineAndTheSpeedLine) {
     EXPECT_EQ(events, (std::vector<int>{20}));
 }
 
-}  // namespace
+}  // namespace pursuitchatter_test

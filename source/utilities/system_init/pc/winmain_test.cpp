@@ -30,7 +30,7 @@
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace pc_winmain_test {
 
 class BoxRecorder {
 public:
@@ -515,10 +515,6 @@ TEST(Entry, FaultInsideMainIsReported) {
     EXPECT_NE(commands.find("EDI = 0x66666666\n"), std::string::npos) << commands;
 }
 
-}  // namespace
-
-namespace {
-
 // The system's display count: shown at 0 and above, hidden below.
 int DisplayCount() {
     int c = ShowCursor(TRUE);
@@ -549,4 +545,4 @@ TEST(MouseCursor, ForceDrivesTheCountExactlyAndShowRemembers) {
     minimc::forceCursorShown();
 }
 
-}  // namespace
+}  // namespace pc_winmain_test
