@@ -302,6 +302,7 @@ bool FuzzApart(const Target& t, long runs, double seconds, uint64_t seed, FILE* 
     pid_t child = fork();
     if (child == 0) {
         int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) std::fprintf(stderr, "tz2_fuzz: cannot write %s: the readers' reports follow\n", capture.c_str());
         if (fd >= 0) {
             dup2(fd, 2);
             close(fd);
@@ -362,6 +363,9 @@ const char* WorkFolder() {
     if (folder.empty()) {
         const char* root = std::getenv("TZ2_ROOT");
         folder = std::string(root ? root : "/tmp") + "/fuzzwork";
+        // The root too, as a fresh build has none yet.
+        for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+            mkdir(folder.substr(0, at).c_str(), 0777);
         mkdir(folder.c_str(), 0777);
     }
     return folder.c_str();
