@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ(chase->getState(), AI::Chase::kRunning);
         return chase;
     }
-    int LastRadio() const { return speech()->LastRequest().kind; }
+    int LastRadio() const { return radio.last().kind; }
 
     AI::CopDispatcher* d = AI::CopDispatcher::instance();
     GameRules* rules = nullptr;
@@ -355,6 +355,7 @@ protected:
         LevelTest::TearDown();
     }
     bool (*saved)(const float*) = AI::CopDispatcher::ms_groundBelow;
+    RadioRequests radio;
 };
 
 TEST_F(ArrestPointTest, TheNearestGroundedPointWins) {
@@ -412,7 +413,7 @@ TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     EXPECT_EQ(chase->getState(), AI::Chase::kArrest);
     EXPECT_TRUE(d->IsArrestSequencePlaying());
     EXPECT_TRUE(characterSystem()->IsSequencePlaying());
-    EXPECT_EQ(speech()->LastRequest().kind, 7);
+    EXPECT_EQ(radio.last().kind, 7);
     EXPECT_FALSE(speech()->IsRadioReserved());
     EXPECT_FALSE(rival->IsEnabled());
     EXPECT_TRUE(race->IsBeingArrested(0));

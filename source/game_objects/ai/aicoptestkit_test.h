@@ -10,6 +10,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
+#include "source/utilities/audio/speechtestkit_test.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace aitest {
@@ -102,6 +103,7 @@ protected:
         AI::Entity::ms_list->update();
     }
     JoinRequests joins;
+    RadioRequests radio;
 };
 
 }  // namespace aitest
