@@ -47,6 +47,9 @@ bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT he
         return false;
     }
     png_init_io(png, f);
+    // Checks dump every frame of a race: fast compression, a little larger files.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

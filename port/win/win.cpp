@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,7 +96,15 @@ void Win_FixAddressLayout(char** argv) {
     int persona = personality(0xFFFFFFFF);
     if (persona == -1 || (persona & ADDR_NO_RANDOMIZE)) return;
     if (personality(unsigned(persona) | ADDR_NO_RANDOMIZE) == -1) return;
+    // The new image starts with the default actions: a request to end that arrives before it
+    // catches them again waits, blocked (the mask survives the exec), instead of killing it.
+    sigset_t quit, before;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigaddset(&quit, SIGINT);
+    sigprocmask(SIG_BLOCK, &quit, &before);
     execv("/proc/self/exe", argv);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 namespace {
@@ -134,25 +143,61 @@ void Win_ReleaseHeap(void* block) {
 
 namespace {
 volatile sig_atomic_t gQuitSignal = 0;
+// When the first request came, in milliseconds of the system's own monotonic clock (the game's
+// clock may stand still in a shutdown), and how long after it a repeat is the same request.
+volatile sig_atomic_t gQuitAskedMs = 0;
+volatile sig_atomic_t gQuitRepeatMs = 5000;
 
-void onQuitSignal(int) {
-    gQuitSignal = 1;
+// Milliseconds since some fixed moment, never 0; safe inside a signal handler.
+int monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int ms = int(int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+    return ms ? ms : 1;
+}
+
+void onQuitSignal(int sig) {
     Win_KeepThreadData();
+    const int now = monotonicMs();
+    if (!gQuitSignal) {
+        gQuitSignal = 1;
+        gQuitAskedMs = now;
+        return;
+    }
+    // One request often comes twice at once (to the process and to its process group); a
+    // request repeated later means the game did not end: it ends now, by the signal.
+    if (unsigned(now - gQuitAskedMs) < unsigned(gQuitRepeatMs)) return;
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 }  // namespace
 
-void Win_CatchQuitSignals() {
+void Win_CatchQuitSignals(unsigned repeatMs) {
+    gQuitRepeatMs = sig_atomic_t(std::min(repeatMs, 1u << 30));
     struct sigaction sa{};
     sa.sa_handler = onQuitSignal;
-    sa.sa_flags = SA_RESETHAND | SA_RESTART;
+    sa.sa_flags = SA_RESTART;
+    // The handler runs once at a time: a repeat waits for the first to be noted.
     sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sigaddset(&sa.sa_mask, SIGINT);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // A request that came while they were blocked (across the start's exec) is taken now.
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigaddset(&quit, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
 bool Win_QuitRequested() { return gQuitSignal != 0; }
 
-void Win_RequestQuit() { gQuitSignal = 1; }
+void Win_RequestQuit() {
+    if (gQuitSignal) return;
+    gQuitAskedMs = monotonicMs();
+    gQuitSignal = 1;
+}
 
 HINSTANCE GetModuleHandleA(const char*) {
     static int token;

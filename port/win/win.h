@@ -82,9 +82,9 @@ inline constexpr uintptr_t kWinHeapBase = 0x90000000u;
 void* Win_ReserveHeap(size_t size);
 void Win_ReleaseHeap(void* block);
 // A termination request from outside (SIGTERM, SIGINT) is noted rather than ending the process
-// at once, so that the game can leave its loop and shut down in order; a second request ends it
-// at once.
-void Win_CatchQuitSignals();
+// at once, so that the game can leave its loop and shut down in order. Repeats within `repeatMs`
+// of the first (real time) are the same request; a later one ends the process at once.
+void Win_CatchQuitSignals(unsigned repeatMs = 5000);
 bool Win_QuitRequested();
 // The window's close button asks the same.
 void Win_RequestQuit();

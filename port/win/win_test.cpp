@@ -205,19 +205,41 @@ TEST(System, VersionAndProcessors) {
     EXPECT_EQ(GetEnvironmentVariableA("TZ2_NO_SUCH_VAR", buf, sizeof(buf)), 0u);
 }
 
-// A first termination request is only noted, so the game can shut down in order; a second one
-// ends the process as usual.
-void askTwiceToEnd() {
-    Win_CatchQuitSignals();
+// A termination request is only noted, so the game can shut down in order. The same request
+// often arrives twice at once (a kill of the process and of its process group): the repeat is
+// noted too. A request repeated after the game has had its time ends the process as usual.
+void askTwiceToEnd(unsigned repeatMs) {
+    Win_CatchQuitSignals(repeatMs);
     if (Win_QuitRequested()) std::exit(2);
     raise(SIGTERM);
     if (!Win_QuitRequested()) std::exit(3);
+    raise(SIGINT);
     raise(SIGTERM);
-    std::exit(4);
+    std::exit(Win_QuitRequested() ? 0 : 4);
 }
 
-TEST(QuitSignals, FirstRequestIsNotedSecondEnds) {
-    EXPECT_EXIT(askTwiceToEnd(), testing::KilledBySignal(SIGTERM), "");
+TEST(QuitSignals, ARequestRepeatedAtOnceIsTheSameRequest) {
+    EXPECT_EXIT(askTwiceToEnd(5000), testing::ExitedWithCode(0), "");
+}
+
+TEST(QuitSignals, ARequestRepeatedLaterEndsTheProcess) {
+    EXPECT_EXIT(askTwiceToEnd(0), testing::KilledBySignal(SIGINT), "");
+}
+
+// A request that arrives while the requests are blocked (the start's exec keeps them so) is
+// taken, not lost, once the game catches them.
+void askWhileBlocked() {
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigprocmask(SIG_BLOCK, &quit, nullptr);
+    raise(SIGTERM);
+    Win_CatchQuitSignals();
+    std::exit(Win_QuitRequested() ? 0 : 6);
+}
+
+TEST(QuitSignals, ARequestMadeBeforeTheyAreCaughtIsTaken) {
+    EXPECT_EXIT(askWhileBlocked(), testing::ExitedWithCode(0), "");
 }
 
 thread_local int tWinMine = 1;

@@ -1,10 +1,16 @@
 // The verbs that set up a game folder: its text tables and the install record.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "port/fs/path.h"
 #include "source/utilities/text/textids.h"
+#include "source/utilities/text/textsys.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
@@ -40,6 +46,61 @@ int CmdText(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+namespace {
+
+// Marks the ids the data files under the folder name: text names ("kTxtLoading") and numbers
+// ("kEnum758") in any text file, and the credits page's lines from the first credits id up to
+// the one its layout names as the end.
+void MarkNamedInData(const std::filesystem::path& folder, std::vector<bool>* shown) {
+    static const std::regex kName("k(?:Txt|Text|Menu|Enum)[A-Za-z0-9_]*");
+    static const std::regex kCreditsEnd("TZ2Credits\\.mLastCreditID *= *([A-Za-z0-9_]+)");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file() || entry.file_size() > (4u << 20)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find('\0') != std::string::npos) continue;  // not a text file
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch end;
+            if (std::regex_search(line, end, kCreditsEnd)) {
+                int last = -1;
+                TextSys_IdFromName(end[1].str().c_str(), &last);
+                for (int id = TextIds::kTxttit100; id < last && id < TextIds::kTextStringCount; ++id) (*shown)[size_t(id)] = true;
+                continue;
+            }
+            for (std::sregex_iterator m(line.begin(), line.end(), kName), stop; m != stop; ++m) {
+                int id = -1;
+                TextSys_IdFromName(m->str().c_str(), &id);
+                if (id > 0) (*shown)[size_t(id)] = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Every text the game names (the code reaches texts by name) and every one the data names must
+// read as written English, not as its name made into words.
+int CmdTextsShown(int argc, char** argv) {
+    if (argc < 2) return 2;
+    std::vector<bool> shown(TextIds::kTextStringCount, false);
+    for (int id = 1; id < TextIds::kTextStringCount; ++id) shown[size_t(id)] = *kTextIdNames[size_t(id)] != 0;
+    for (int i = 1; i < argc; ++i) MarkNamedInData(argv[i], &shown);
+    const std::vector<bool> written = DemoWrittenTexts();
+    int missing = 0, count = 0;
+    for (int id = 1; id < TextIds::kTextStringCount; ++id) {
+        if (!shown[size_t(id)]) continue;
+        ++count;
+        if (written[size_t(id)]) continue;
+        std::printf("no written line: %d %s\n", id, kTextIdNames[size_t(id)]);
+        ++missing;
+    }
+    for (int id : DemoTextsWrittenTwice()) std::printf("written twice: %d %s\n", id, kTextIdNames[size_t(id)]);
+    std::printf("%d texts shown, %d without a written line\n", count, missing);
+    return missing || !DemoTextsWrittenTwice().empty() ? 1 : 0;
 }
 
 int CmdInstall(int argc, char** argv) {
@@ -82,8 +143,8 @@ int CmdCarArt(int argc, char** argv) {
 int CmdCharacters(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
     std::string error;
-    // One figure by name, else the demo set.
-    if (argc == 3 ? !WriteCharacterArt(argv[1], argv[2], {"Model1"}, &error) : !WriteDemoCharacters(argv[1], &error)) {
+    // A car's driver figure by name, else the demo set.
+    if (argc == 3 ? !WriteDriverArt(argv[1], argv[2], &error) : !WriteDemoCharacters(argv[1], &error)) {
         std::fprintf(stderr, "datakit characters: %s\n", error.c_str());
         return 1;
     }

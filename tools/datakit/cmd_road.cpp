@@ -161,7 +161,7 @@ struct DemoBoom {
     uint32_t colour;
 };
 const DemoBoom kDemoBooms[] = {
-    {"meter", 60.0f, {0.15f, 0.7f, 0.15f}, -5.5f, 12.0f, 2.0f, 0xFFFF8000},
+    {"meter", 60.0f, {0.35f, 0.45f, 0.35f}, -5.5f, 12.0f, 2.0f, 0xFFFF8000},
     {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 5.3f, 20.0f, 2.0f, 0xFFF0E010},
     {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -5.5f, 30.0f, 2.0f, 0xFF00D0D0},
     // The police helicopter, its rotors and its barrels, parked out of the way until a chase
@@ -169,11 +169,11 @@ const DemoBoom kDemoBooms[] = {
     {"helicopter", 2000.0f, {1.2f, 1.5f, 5.0f}, -40.0f, 80.0f, 30.0f, 0xFF202060},
     {"blades_main", 50.0f, {5.0f, 0.1f, 5.0f}, -40.0f, 80.0f, 32.0f, 0xFF404040},
     {"blades_tail", 10.0f, {0.1f, 1.0f, 1.0f}, -40.0f, 86.0f, 31.0f, 0xFF404040},
-    {"Tbarrel1", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 70.0f, 30.0f, 0xFFC06020},
-    {"Tbarrel2", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 72.0f, 30.0f, 0xFFC06020},
-    {"Tbarrel3", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 74.0f, 30.0f, 0xFFC06020},
-    {"Tbarrel4", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 76.0f, 30.0f, 0xFFC06020},
-    {"Tbarrel5", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 78.0f, 30.0f, 0xFFC06020},
+    {"Tbarrel1", 250.0f, {0.6f, 0.8f, 0.6f}, -44.0f, 70.0f, 30.0f, 0xFFFFC800},
+    {"Tbarrel2", 250.0f, {0.6f, 0.8f, 0.6f}, -44.0f, 72.0f, 30.0f, 0xFFFFC800},
+    {"Tbarrel3", 250.0f, {0.6f, 0.8f, 0.6f}, -44.0f, 74.0f, 30.0f, 0xFFFFC800},
+    {"Tbarrel4", 250.0f, {0.6f, 0.8f, 0.6f}, -44.0f, 76.0f, 30.0f, 0xFFFFC800},
+    {"Tbarrel5", 250.0f, {0.6f, 0.8f, 0.6f}, -44.0f, 78.0f, 30.0f, 0xFFFFC800},
     // The spike strips, stowed beside the road until a roadblock lays one out.
     {"spikestrip1", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 100.0f, 0.5f, 0xFF303030},
     {"spikestrip2", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 104.0f, 0.5f, 0xFF303030}};
@@ -205,10 +205,10 @@ GobPathRec DrivePath(const DemoTrack& track, std::vector<float>* verts) {
 }
 
 // The demo's light: the sun's glow warm and without blue, so that even over the sky its core
-// stays short of pure white.
+// stays short of pure white, and no wider than the room between the HUD's corners.
 Lighting DemoLighting() {
     Lighting lighting;
-    lighting.sunSize = 1200.0f;
+    lighting.sunSize = 600.0f;
     lighting.sun[1] = 0.85f;
     lighting.sun[2] = 0.0f;
     return lighting;
@@ -249,11 +249,12 @@ Bytes DemoLevel(const DemoTrack& track) {
     LevelLocatorRec sun;
     for (int k = 0; k < 3; ++k) sun.position[k] = kSunPosition[k];  // where the sky paints it
     level.locators[4].push_back(sun);
-    // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
+    // The start grid: 24 places two abreast, 6 m apart, from 11 m to 77 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
     // eight rearmost, so the entries past them take the places ahead, rank by rank.
     for (int place = 0; place < 24; ++place)
-        level.locators[0].push_back(Locator(course, 2.0f + 6.0f * float(place / 2), place % 2 ? 2.5f : -2.5f));
+        level.locators[0].push_back(
+            Locator(course, kDemoGridBack + 6.0f * float(place / 2), place % 2 ? 2.5f : -2.5f));
     // Where an arrested driver is walked through the arrest: points on the road.
     for (float s : track.arrests) level.locators[2].push_back(Locator(course, s, 0.0f));
     // Where patrol cops wait: the road's right edge, clear of the right lane, facing down the road.
@@ -380,11 +381,14 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
     std::vector<ModelSpec> props;
     for (const DemoBoom& b : kDemoBooms) {
         const std::string name = b.name;
-        props.push_back(name == "helicopter" || name.rfind("blades_", 0) == 0 ? HelicopterModel(name)
-                                                                               : PropModel(b.name, b.half, b.colour));
+        if (name == "helicopter" || name.rfind("blades_", 0) == 0)
+            props.push_back(HelicopterModel(name));
+        else if (name.rfind("spikestrip", 0) == 0)
+            props.push_back(PropModel(b.name, b.half, b.colour));
+        else
+            props.push_back(PropShapeModel(b.name, b.half, b.colour));
     }
-    const float banner[3] = {6.5f, 0.4f, 0.15f};
-    props.push_back(PropModel(kCheckpointBanner, banner, 0xFFE02020));
+    props.push_back(CheckpointBannerModel(kCheckpointBanner, "CHECKPOINT"));
     Bytes shapes, models;
     if (!LevelModelFiles(props, &shapes, &models, &error) || !WriteFile(level + "level.fsh", shapes, &error) ||
         !WriteFile(level + "levelG.o", models, &error)) {

@@ -20,6 +20,7 @@ int CmdElf(int argc, char** argv);
 int CmdShape(int argc, char** argv);
 int CmdModel(int argc, char** argv);
 int CmdText(int argc, char** argv);
+int CmdTextsShown(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
 int CmdSound(int argc, char** argv);

@@ -32,6 +32,8 @@ const Verb kVerbs[] = {
     {"model", datakit::CmdModel, "model OUT [NAME...]   (small demo models, each a triangle and a part \"alpha1\")\n"},
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o|aipaths.dat|SHELLSINK\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
+    {"texts-shown", datakit::CmdTextsShown,
+     "texts-shown FOLDER...   (the texts the game and the data in FOLDERs can show that have no written line)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
     {"stream", datakit::CmdStream,
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
@@ -48,7 +50,7 @@ const Verb kVerbs[] = {
      "carart CARSFOLDER NAME|--all [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv, gloss.viv\n"
      "    and animbank.o, and the track's staticenvmap.fsh)\n"},
     {"characters", datakit::CmdCharacters,
-     "characters ACTORFOLDER [NAME]   (a figure's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
+     "characters ACTORFOLDER [NAME]   (a car driver's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
      "           the demo figures BipedA and Camera, their ActorDef\\*.adf and ArrestSeq1..3.ini)\n"},
     {"guiart", datakit::CmdGuiArt,
      "guiart DATAFOLDER [ARTFOLDER]   (FRONTEND\\gui\\guiart.viv with the demo's GUI shape banks; with ARTFOLDER\n"

@@ -2,7 +2,8 @@
 # turned on by B and the console's Profiler page opened, and checks that the last dumped frame
 # shows the console's focused row (its box colour) and the profiler's green frame-rate bar, and
 # that the page, one of the console's widest, lies inside the view: no row box touches its left
-# or right edge.
+# or right edge. The HUD is drawn under the console: none of its red needles shows through the
+# page's rows.
 # -DBUILD=<build dir> -DGAME=<tz2> -DCHECK=<tz2_pngcheck> -DCOUNT=<tz2_colourcount> -DDIR=<scratch>
 # -DSTEPS=<steps> -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
@@ -44,3 +45,9 @@ foreach(edge "0 0 4 600" "796 0 4 600" "0 0 800 600")
     message(FATAL_ERROR "the Profiler page runs past the view's edge (${edge}): ${counts}")
   endif()
 endforeach()
+# The page's rows, from its title to its last row (Section Display), where the HUD's dials stand.
+execute_process(COMMAND ${_emu} ${COUNT} ${last} --rect 136 160 528 282 =FF2020 RESULT_VARIABLE rc OUTPUT_VARIABLE counts
+                ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT counts MATCHES "FF2020 0\n")
+  message(FATAL_ERROR "the HUD's needles are drawn over the console's rows: ${counts}${err}")
+endif()

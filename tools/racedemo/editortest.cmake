@@ -1,8 +1,13 @@
 # The layout editor (-gedit) headless on the demo data's loose layouts, driven by the input
-# script SCRIPT: it opens a sample layout written here, opens the root row of its object tree and
-# quits. Checks that the game ends with 0 and that, between a frame with the root row closed
-# and one with it open, only the tree's area changed, by the rows of the layout's objects.
-# -DBUILD=<build dir> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DDIR=<scratch> -DSCRIPT=<input script>
+# script SCRIPT: it opens a sample layout written here, opens the root row of its object tree,
+# selects its button and quits. Checks that the game ends with 0; that, between a frame with the
+# root row closed and one with it open, only the tree's area changed, by the rows of the layout's
+# objects; that the file dialog and the quit question stand on their own backdrops (the quit
+# question over the property list); and, with OCR, that the tool buttons' labels and the
+# button's keys and values read whole.
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DCOUNT=<tz2_colourcount> -DDIR=<scratch>
+# -DSCRIPT=<input script> [-DOCR=<tesseract> -DPREP=<tz2_ocrprep> -DWORDS=<tz2_ocrwords>]
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 file(REMOVE_RECURSE ${DIR})
 # The editor reads its layouts from "..\..\ART\UI", two folders above the one the game runs in.
 set(data ${DIR}/game/data)
@@ -56,4 +61,26 @@ endif()
 file(READ "${layouts}/!Sample.gui" saved)
 if(NOT saved MATCHES "\\[Panel\\.GWidget\\]")
   message(FATAL_ERROR "the sample was not saved on quitting:\n${saved}")
+endif()
+# The dialogs' backdrop: shades of its top colour over most of the dialog, the file dialog over
+# the black desktop (1.5 s in) and the quit question over the tree panel's property list (10.5 s).
+foreach(shown "000121 220 120 360 360" "000661 220 258 330 86")
+  separate_arguments(at UNIX_COMMAND "${shown}")
+  list(POP_FRONT at frame)
+  execute_process(COMMAND ${BUILD}/run32 ${COUNT} ${DIR}/frames/frame_${frame}.png --rect ${at} ~343A46
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE counts ERROR_VARIABLE err)
+  list(GET at 2 w)
+  list(GET at 3 h)
+  math(EXPR half "${w} * ${h} / 2")
+  if(NOT rc EQUAL 0 OR NOT counts MATCHES "343A46 ([0-9]+)" OR CMAKE_MATCH_1 LESS half)
+    message(FATAL_ERROR "the dialog of frame_${frame}.png has no backdrop: ${counts}${err}")
+  endif()
+endforeach()
+if(OCR)
+  set(ENV{OMP_THREAD_LIMIT} 1)
+  frame_lacks(lacks ${DIR}/frames/frame_000601.png "To bottom" "Tab order" "Add hook" "Backdrop" "Rename"
+              "GButton.mButtonStyle BS_GREY" "GWidget.mWidgetStyle NULL" "GUI.mLayout")
+  if(NOT lacks STREQUAL "")
+    message(FATAL_ERROR "the editor's labels and properties do not read whole: ${lacks}")
+  endif()
 endif()

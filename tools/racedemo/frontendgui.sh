@@ -12,8 +12,8 @@ shift
   kTxtAdjustOptions=4 kTxtCurrentDriverStats=5 kTxtKRVCredits=6 kTxtDeadZone=7 kTxtForceFeedback=8 \
   --section '<AUDIO_MODE>' Stereo=1 Mono=2 Surround=3 --section '<ON_OFF>' kTxtOff=0 kTxtOn=1 \
   --section '<SPEEDO>' kTxtMPH=0 kTxtKPH=1 \
-  --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 \
-  Zelmora=5 Championship=6 Difficulty=7 \
+  --section '<DRIVER_STATS>' General=0 'Top speed by car=1' 'Average speed by car=2' 'Top speed by track=3' \
+  'Average speed by track=4' Zelmora=5 Championship=6 'By difficulty=7' \
   --section '<RACE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtTIMETRIAL=3 \
   kTxtQuota=4 kTxtFreeRun=5 kTxtCopVSPerp=6 kTxtPoint2Point=7 kTxtEndurance=8 \
   kTxtPursuitAndCapture=9 kEnum219=10 kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13 \

@@ -33,18 +33,7 @@ endmacro()
 
 # What the frames of a run read, into <frame>.txt beside each.
 function(read_text name frame)
-  set(f ${DIR}/${name}/frame_${frame})
-  if(NOT EXISTS ${f}.png)
-    message(FATAL_ERROR "no frame ${f}.png")
-  endif()
-  execute_process(COMMAND ${_emu} ${PREP} ${f}.png ${f}.pgm RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "tz2_ocrprep ${f}.png: ${rc} ${err}")
-  endif()
-  execute_process(COMMAND ${OCR} ${f}.pgm ${f} --psm 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${f}.txt)
-    message(FATAL_ERROR "tesseract ${f}.pgm: ${rc} ${err}")
-  endif()
+  frame_read(${DIR}/${name}/frame_${frame}.png)
 endfunction()
 
 # The screen's frames (FRAMES) between them read every phrase given.
@@ -86,5 +75,8 @@ expect_read(menus exit_question FRAMES 000820 WORDS "Exit" "Are you sure" "Yes" 
 # line or the low sun behind a figure hides it), so its first second read together must show the
 # lap and the place.
 read_run(race race_read.txt 15 "FE::RunRace end: racer 0")
+# The HUD's lettering is white in a black outline.
+set(PREP_STYLE --outlined)
 expect_read(race hud FRAMES 000571 000586 000601 000616 WORDS "1 of 1" "8th" "/ 8" "MPH")
+set(PREP_STYLE)
 expect_read(race pause_page FRAMES 001066 WORDS "Resume" "Restart" "Options" "Quit race" "Exit")

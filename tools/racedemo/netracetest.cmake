@@ -3,8 +3,8 @@
 # join it from the command line race the one-lap pursuit road, each with a root and data of its own.
 # Checks, from each game's log: every process ended by itself; each client saw every other car
 # move (its positions change from second to second); with a playing host, the host's player had a
-# car and raced it to the finish; the three agree on the finishing order and on each lap's race
-# ticks within one step; no relay block was refused.
+# car and raced it to the finish; the three agree on the finishing order (the race's places at
+# its end) and on each car's finishing race ticks within one step; no relay block was refused.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DHOSTING=dedicated|player -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 file(REMOVE_RECURSE ${DIR})
@@ -45,33 +45,41 @@ else()
   set(players 3)
 endif()
 
-# The finishing order: the lap completions as "ticks:car", sorted by their race ticks (a game may
-# learn of a close finish by message after its own player's).
+# The finish: each car's lap completion as "car:ticks", in car order (a game may learn of a close
+# finish by message after its own player's, with the time the finisher's game gave it).
 function(laps_of end out)
   file(STRINGS ${DIR}/${end}/root/c/stdout.txt lines REGEX "Lap Completion\\. Lap Number: 0  RaceTicks: [0-9]+\\. CarIndex: [0-9]+")
   set(laps "")
   foreach(line IN LISTS lines)
     string(REGEX MATCH "RaceTicks: ([0-9]+)\\. CarIndex: ([0-9]+)" _ "${line}")
-    set(ticks "000000000${CMAKE_MATCH_1}")
-    string(LENGTH "${ticks}" length)
-    math(EXPR from "${length} - 10")
-    string(SUBSTRING "${ticks}" ${from} 10 ticks)
-    list(APPEND laps "${ticks}:${CMAKE_MATCH_2}")
+    list(APPEND laps "${CMAKE_MATCH_2}:${CMAKE_MATCH_1}")
   endforeach()
   list(SORT laps)
   set(${out} "${laps}" PARENT_SCOPE)
 endfunction()
+# The finishing order every reader of a game shows: the race's places at its end.
+function(places_of end out)
+  file(STRINGS ${DIR}/${end}/root/c/stdout.txt lines REGEX "RACEMANAGER: places \\(car:place\\)")
+  list(GET lines -1 line)
+  string(REGEX REPLACE ".*\\(car:place\\) *" "" line "${line}")
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
 
 laps_of(host host_laps)
+places_of(host host_places)
 list(LENGTH host_laps count)
 if(NOT count EQUAL players)
   fail("the host saw ${count} of ${players} players finish: ${host_laps}")
 endif()
 foreach(end a b)
   laps_of(${end} laps)
+  places_of(${end} places)
   list(LENGTH laps count)
   if(NOT count EQUAL players)
     fail("client ${end} saw ${count} of ${players} players finish: ${laps} (host: ${host_laps})")
+  endif()
+  if(NOT places STREQUAL host_places)
+    fail("client ${end} placed the cars (car:place) ${places}, the host ${host_places}")
   endif()
   foreach(i RANGE 1 ${players})
     math(EXPR at "${i} - 1")
@@ -79,12 +87,10 @@ foreach(end a b)
     list(GET laps ${at} mine)
     string(REPLACE ":" ";" theirs "${theirs}")
     string(REPLACE ":" ";" mine "${mine}")
-    list(GET theirs 1 host_car)
-    list(GET mine 1 car)
-    list(GET theirs 0 host_ticks)
-    list(GET mine 0 ticks)
-    string(REGEX REPLACE "^0+([0-9])" "\\1" ticks "${ticks}")
-    string(REGEX REPLACE "^0+([0-9])" "\\1" host_ticks "${host_ticks}")
+    list(GET theirs 0 host_car)
+    list(GET mine 0 car)
+    list(GET theirs 1 host_ticks)
+    list(GET mine 1 ticks)
     math(EXPR apart "${ticks} - ${host_ticks}")
     if(NOT car EQUAL host_car OR apart GREATER 1 OR apart LESS -1)
       fail("client ${end} finished the race as ${laps}, the host as ${host_laps}")

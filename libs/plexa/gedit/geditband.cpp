@@ -149,6 +149,7 @@ uint32_t GEdit_MarqueeEvents(GUI* object, int id, int p1, int p2) {
         }
         GUI* parent = selection->GetParent();
         if (!parent) return 0;
+        gEditor->NoteEdited(selection);
         if (!selection->HasStyle(GS_ABSOLUTE, true)) r = parent->ScreenToClient(r);
         if (id == MQEVENT_SIZED) {
             selection->SetSize(gEditor->SnapSize(GSize(r.width, r.height)));

@@ -121,7 +121,7 @@ void _GEditor::OpenFile(const GUIStr& name) {
     mFileName = name;
     if (GDC* dc = GetDC()) dc->ResetShapes();
     mScreen->LoadChildrenFrom(GEdit_Narrow(name));
-    NoteLoadedMembers();
+    mEditedFiles.clear();
     BuildTree(mScreen);
     Select(mScreen->GetHandle());
     CheckMemory();
@@ -148,6 +148,7 @@ void _GEditor::CloseFile() {
     }
     if (mPropertyList) mPropertyList->ResetContent();
     if (mScreen) mScreen->ClearChildLists();
+    mEditedFiles.clear();
     mFileName = GUIStr();
 }
 
@@ -196,6 +197,7 @@ void _GEditor::SaveObject(uint32_t handle) {
     resources.SetSection(GEdit_SectionOf(object));
     object->SaveMembers(&resources);
     resources.Flush();
+    NoteEdited(object);
     mScreen->ForEachChild(&GEdit_ReloadCopiesVisit, object, &resources, nullptr);
 }
 
@@ -214,6 +216,7 @@ void _GEditor::RenumberChildren(GUI* parent) {
         }
     }
     parent->SaveChildren(false);
+    mEditedFiles.insert(parent->GetHandle());
 }
 
 // ---- adding, importing, deleting -----------------------------------------------------------

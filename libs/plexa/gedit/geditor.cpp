@@ -32,34 +32,6 @@ struct EditorClasses {
     }
 } gEditorClasses;
 
-// An object's members as its layout file would take them, one "key=value" line each.
-class MemberText : public GResourceFile {
-public:
-    std::string text;
-    bool SetValue(const char* key, const GUIStr& value, const char*, const GIONameRow*, bool isDefault) override {
-        if (isDefault || !key) return true;
-        text += key;
-        text += '=';
-        text += value.GetAnsi() ? value.GetAnsi() : "";
-        text += '\n';
-        return true;
-    }
-};
-
-std::string MembersOf(GUI* object) {
-    MemberText members;
-    object->SaveMembers(&members);
-    return members.text;
-}
-
-void NoteMembers(GUI* parent, std::map<uint32_t, std::string>* members) {
-    for (uint32_t i = 0; i < parent->GetChildCount(); ++i) {
-        GUI* child = parent->GetChild(int(i), GUI_ORDER_CREATION);
-        (*members)[child->GetHandle()] = MembersOf(child);
-        NoteMembers(child, members);
-    }
-}
-
 struct TreeMenuRow {
     const char* text;
     const char* help;
@@ -170,28 +142,18 @@ void _GEditor::EditBackground() {
 
 bool _GEditor::Quit() {
     if (!GEdit_Confirm(GUIStr("Quit GEDIT?"))) return false;
-    if (mScreen && !mFileName.IsEmpty()) SaveChangedFiles(mScreen);
+    if (mScreen && !mFileName.IsEmpty()) SaveEditedFiles(mScreen);
     return true;
 }
 
-void _GEditor::NoteLoadedMembers() {
-    mLoadedMembers.clear();
-    if (mScreen) NoteMembers(mScreen, &mLoadedMembers);
+void _GEditor::NoteEdited(GUI* object) {
+    if (object && object->GetParent()) mEditedFiles.insert(object->GetParent()->GetHandle());
 }
 
-// A file is written again only when one of its objects changed since it was loaded: writing an
-// untouched file would add what the objects picked up while running (a hidden style, say).
-void _GEditor::SaveChangedFiles(GUI* object) {
+void _GEditor::SaveEditedFiles(GUI* object) {
     if (!object || object->GetName().IsEmpty() || !object->GetChildrenFile()) return;
-    bool changed = false;
-    for (uint32_t i = 0; i < object->GetChildCount() && !changed; ++i) {
-        GUI* child = object->GetChild(int(i), GUI_ORDER_CREATION);
-        if (child->GetName().IsEmpty()) continue;
-        const auto loaded = mLoadedMembers.find(child->GetHandle());
-        changed = loaded == mLoadedMembers.end() || loaded->second != MembersOf(child);
-    }
-    if (changed) object->SaveChildren(false);
-    for (uint32_t i = 0; i < object->GetChildCount(); ++i) SaveChangedFiles(object->GetChild(int(i), GUI_ORDER_CREATION));
+    if (mEditedFiles.count(object->GetHandle())) object->SaveChildren(false);
+    for (uint32_t i = 0; i < object->GetChildCount(); ++i) SaveEditedFiles(object->GetChild(int(i), GUI_ORDER_CREATION));
 }
 
 void _GEditor::Reload() {
@@ -199,7 +161,7 @@ void _GEditor::Reload() {
     mScreen->ClearChildLists();
     if (GDC* dc = GetDC()) dc->ResetShapes();
     mScreen->LoadChildrenFrom(mFileName.GetAnsi());
-    NoteLoadedMembers();
+    mEditedFiles.clear();
     BuildTree(mScreen);
     Select(mScreen->GetHandle());
     CheckMemory();

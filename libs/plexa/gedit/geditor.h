@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <set>
 #include <string>
 
 #include "libs/plexa/include/gui/gcolor.h"
@@ -122,6 +122,8 @@ public:
     // The property list: refilled from the selection; the current row edited by its data
     // type's editor or returned to its default, and applied by loading the members back.
     void RefreshProperties();
+    // Shapes the property list's key and value columns to the keys shown.
+    void FitPropertyColumns();
     void EditProperty();
     void ClearProperty();
     void TriggerScript();
@@ -152,13 +154,15 @@ public:
     uint32_t mDragging = 0;
     GSize mGrid = GSize(1, 1);
 
-    // The members of every object under the screen as they were loaded; quitting saves only the
-    // layout files whose objects differ from them.
-    void NoteLoadedMembers();
-    void SaveChangedFiles(GUI* object);
+    // An edit has written, or is about to write, the object into its parent's layout file:
+    // quitting writes again only the files so marked. What objects do to themselves while they
+    // run (a start-up hook setting a text) is no edit and stays out of the files.
+    void NoteEdited(GUI* object);
+    void SaveEditedFiles(GUI* object);
 
 private:
-    std::map<uint32_t, std::string> mLoadedMembers;
+    // The objects whose children files an edit changed since they were loaded, by handle.
+    std::set<uint32_t> mEditedFiles;
     void FindWorkingChildren();
     void FillTreeMenu();
     GUIStr mLastInstanceName;

@@ -287,7 +287,25 @@ TEST_F(GEditorTest, DesktopAndRubberBandDrawing) {
 
 using namespace gedittest;
 
-class GEditorFileTest : public GEditTest {};
+// A start-up hook of the kind the game's layouts have: it writes the version into its text.
+uint32_t StampVersion(GUI* object, int, int, int) {
+    object->SetText(GUIStr("v 1.0.240"));
+    return 0;
+}
+GEventBinding gStampVersion(&GText::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Test_StampVersion", &StampVersion, 0);
+
+class GEditorFileTest : public GEditTest {
+protected:
+    // The object dragged by its marquee to x, y in its parent, the button not yet up: it has
+    // moved, and its file is written on release or at quit.
+    void DragTo(GUI* object, int x, int y) {
+        gEditor->SelectInTree(object->GetHandle());
+        ASSERT_TRUE(gEditor->CanUseMarquee());
+        const GPoint at = object->GetParent()->ClientToScreen(GPoint(x, y));
+        gEditor->mMarquee->SetRect(GRect(at.x, at.y, object->GetBounds().width, object->GetBounds().height));
+        GEdit_MarqueeEvents(gEditor->mMarquee, MQEVENT_MOVED, 0, 0);
+    }
+};
 
 TEST_F(GEditorFileTest, ReloadSelectsTheScreenAndQuitSavesOnlyWithAFile) {
     datakit::GuiObject a = Named("A", "GButton");
@@ -308,44 +326,49 @@ TEST_F(GEditorFileTest, ReloadSelectsTheScreenAndQuitSavesOnlyWithAFile) {
     gEditor->Reload();
     EXPECT_EQ(gEditor->GetSelection(), screen->GetHandle());
     ASSERT_NE(screen->FindChild("A"), nullptr);
-    screen->FindChild("A")->SetBounds(GRect(1, 2, 3, 4));
+    ASSERT_NO_FATAL_FAILURE(DragTo(screen->FindChild("A"), 1, 2));
     EXPECT_TRUE(gEditor->Quit());
     gEditor->Reload();
-    EXPECT_EQ(screen->FindChild("A")->GetBounds().x, 1);
-    EXPECT_EQ(screen->FindChild("A")->GetBounds().height, 4);
+    EXPECT_EQ(screen->FindChild("A")->GetBounds(), GRect(1, 2, 40, 20));
 }
 
-TEST_F(GEditorFileTest, QuitWritesOnlyTheFilesWhoseObjectsChanged) {
+// Quitting writes a file again only when an edit wrote one of its objects: what the objects
+// did to themselves while running (a start-up hook's text, a moved object with no edit) stays
+// out of the files.
+TEST_F(GEditorFileTest, QuitWritesOnlyTheFilesAnEditChanged) {
     datakit::GuiObject panel = Named("Panel", "GWidget");
     panel.childrenFile = "Sub.gui";
     panel.children = {Named("Inner", "GText")};
+    datakit::GuiObject version = Named("Version", "GText");
+    version.members.push_back({"GUI.mText", "Sample"});
+    version.members.push_back({"*GEVENT_BEGIN", "Test_StampVersion"});
     std::string error;
-    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Screen.gui", {Named("A", "GButton"), panel}, &error)) << error;
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Screen.gui", {Named("A", "GButton"), version, panel}, &error)) << error;
     ASSERT_NO_FATAL_FAILURE(Create());
     gScript = [](int) {
         if (GDialog* box = ModalDialog("Message")) box->Exit(GDIALOG_EXIT_OK);
     };
     const std::string screenFile = Read("Screen.gui"), subFile = Read("Sub.gui");
-    gEditor->mFileName = GUIStr("Screen.gui");
-    gEditor->Reload();
+    ASSERT_NE(screenFile.find("GUI.mText=Sample"), std::string::npos) << screenFile;
+    gEditor->OpenFile(GUIStr("Screen.gui"));
+    GUI_ProcessEvents();
     GUI* screen = gEditor->GetScreen();
     ASSERT_NE(subFile, "<missing>");
-    GUI* panelObject = screen->FindChild("Panel");
-    ASSERT_NE(panelObject, nullptr);
-    GUI* inner = panelObject->FindChild("Inner");
+    ASSERT_NE(screen->FindChild("Version"), nullptr);
+    EXPECT_EQ(Text(screen->FindChild("Version")), "v 1.0.240");
+    GUI* inner = screen->FindChild("Panel") ? screen->FindChild("Panel")->FindChild("Inner") : nullptr;
     ASSERT_NE(inner, nullptr);
+    screen->FindChild("A")->SetBounds(GRect(1, 2, 3, 4));
     EXPECT_TRUE(gEditor->Quit());
     EXPECT_EQ(Read("Screen.gui"), screenFile);
     EXPECT_EQ(Read("Sub.gui"), subFile);
 
-    // A changed object writes its own file; the untouched one below stays as it was.
-    screen->FindChild("A")->SetBounds(GRect(1, 2, 3, 4));
+    // An edit below writes its own file; the one above stays as it was.
+    ASSERT_NO_FATAL_FAILURE(DragTo(inner, 5, 6));
     EXPECT_TRUE(gEditor->Quit());
-    EXPECT_NE(Read("Screen.gui"), screenFile);
-    EXPECT_EQ(Read("Sub.gui"), subFile);
-    inner->SetBounds(GRect(5, 6, 7, 8));
-    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_EQ(Read("Screen.gui"), screenFile);
     EXPECT_NE(Read("Sub.gui"), subFile);
+    EXPECT_NE(Read("Sub.gui").find("GUI.mBounds=[5, 6] 40, 20"), std::string::npos) << Read("Sub.gui");
 }
 
 using namespace gedittest;

@@ -1,12 +1,14 @@
 #define GUI_SOURCE "libs\\plexa\\gedit\\geditprop.cpp"
 #include "libs/plexa/gedit/geditprop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/geditor.h"
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gmembers.h"
@@ -52,8 +54,34 @@ void _GEditor::RefreshProperties() {
     if (!object || !mPropertyList) return;
     mPropertyList->ResetContent();
     if (object == mScreen) return;
-    GListResource list(mPropertyList);
-    object->SaveMembers(&list);
+    {
+        GListResource list(mPropertyList);
+        object->SaveMembers(&list);
+    }
+    FitPropertyColumns();
+}
+
+// The key column takes the widest key and the value column the rest, but never less than a
+// quarter of the list: a fixed key column was narrower than keys such as "GWidget.mWidgetStyle",
+// which ran into their values.
+void _GEditor::FitPropertyColumns() {
+    GListBox* box = GEdit_ListOf(mTreePanel ? mTreePanel->FindChild("<EditProperties>") : nullptr);
+    GUI* keys = box ? box->GetColumn(kKey) : nullptr;
+    GUI* values = box ? box->GetColumn(kValue) : nullptr;
+    GDC* dc = GetDC();
+    if (!keys || !values || !dc) return;
+    const uint32_t font = dc->SelectFont(keys->GetFont());
+    int32_t widest = 0;
+    for (int row = 0; row < mPropertyList->GetCount(); ++row) {
+        GRect extent;
+        if (dc->GetTextExtent(Cell(mPropertyList, row, kKey), extent)) widest = std::max(widest, extent.width);
+    }
+    dc->SelectFont(font);
+    const GRect key = keys->GetBounds(), value = values->GetBounds();
+    const int32_t width = box->GetBounds().width, gap = 6;
+    const int32_t keyWidth = std::clamp(widest + gap, 1, std::max(1, width * 3 / 4 - key.x));
+    keys->SetBounds(GRect(key.x, key.y, keyWidth, key.height));
+    values->SetBounds(GRect(key.x + keyWidth, value.y, std::max(1, width - key.x - keyWidth), value.height));
 }
 
 bool _GEditor::HasSelectedProperty() const { return mPropertyList && mPropertyList->GetCurSel() >= 0; }

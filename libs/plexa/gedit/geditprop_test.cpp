@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,6 +126,51 @@ TEST_F(GEditPropertyTest, AStringEditAppliesToTheObjectItsFileAndItsCopies) {
     asked.clear();
     gEditor->EditProperty();
     EXPECT_TRUE(asked.empty());
+}
+
+// A grey button draws its text through a label it makes when it begins: an edited text shows
+// on it at once, not only once the layout is opened again.
+TEST_F(GEditPropertyTest, AnEditedTextShowsOnTheButtonsLabelAtOnce) {
+    datakit::GuiObject go = Named("Go", "GButton");
+    go.members.push_back({"GUI.mText", "Go"});
+    go.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
+    std::string error;
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Label.gui", {go}, &error)) << error;
+    Open("Label.gui");
+    GUI* button = screen->FindChild("Go");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->FindChild("<TEXT>"), nullptr);
+    EXPECT_EQ(Text(button->FindChild("<TEXT>")), "Go");
+    gEditor->Select(button->GetHandle());
+    gScript = [](int) {
+        GUI* modal = GUI_GetModal();
+        if (!modal || !modal->IsKindOfClass(&GDialog::ClassName)) return;
+        if (GUI* edit = modal->FindChild("EDIT")) edit->SetText(GUIStr("Start"));
+        static_cast<GDialog*>(modal)->Exit(GDIALOG_EXIT_OK);
+    };
+    Choose("GUI.mText");
+    gEditor->EditProperty();
+    EXPECT_EQ(Text(button), "Start");
+    EXPECT_EQ(Text(button->FindChild("<TEXT>")), "Start");
+}
+
+// The key column takes the widest key shown, up to three quarters of the list; the value
+// column starts where it ends.
+TEST_F(GEditPropertyTest, TheKeyColumnFitsTheWidestKey) {
+    Open("Screen.gui");
+    GUI* knob = screen->FindChild("Left")->FindChild("Knob");
+    auto* box = static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, gEditor->mTreePanel->FindChild("<EditProperties>")));
+    ASSERT_NE(box, nullptr);
+    const int32_t width = box->GetBounds().width;
+    // "GButton.mButtonStyle", 20 characters, is the widest key of a button.
+    for (const int32_t glyph : {4, 8}) {
+        dc->glyphWidth = glyph;
+        gEditor->Select(knob->GetHandle());
+        const int32_t keys = box->GetColumn(0)->GetBounds().width;
+        EXPECT_EQ(keys, std::min(20 * glyph + 6, width * 3 / 4)) << glyph;
+        EXPECT_EQ(box->GetColumn(1)->GetBounds().x, keys);
+        EXPECT_EQ(box->GetColumn(1)->GetBounds().width, width - keys);
+    }
 }
 
 TEST_F(GEditPropertyTest, ReadOnlySelectionRefusesEditAndClear) {

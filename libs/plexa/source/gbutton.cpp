@@ -47,7 +47,10 @@ int GButton::LoadMembers(GResourceFile* file) {
     GUI_ReadFlags(file, "GButton.mButtonStyle", mButtonStyle, GButton_StyleTable, 0);
     GUI_ReadInt(file, "GButton.mRadioGroup", mRadioGroup, 0);
     if (mButtonStyle & BS_DEFAULTCHECK) mCheck = 1;
-    return GWidget::LoadMembers(file);
+    const int result = GWidget::LoadMembers(file);
+    // Loaded again (the layout editor applying an edit), the label already made keeps the text.
+    if (GUI* child = FindChildByHandle(mChildren[TEXT])) child->SetText(GetText());
+    return result;
 }
 
 int GButton::SaveMembers(GResourceFile* file) {

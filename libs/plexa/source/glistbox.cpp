@@ -386,9 +386,13 @@ void GListBox::FillDebugList(const GUIStr& text) {
     // The layout text is cut to the 1,023 characters the editor's buffer holds.
     const std::string sample = std::string(narrow.GetAnsi()).substr(0, 1023);
     ResetContent();
+    // The cells follow the count's comma: without one there is nothing to repeat, however large
+    // the count.
+    const size_t first = sample.find(',');
+    if (first == std::string::npos) return;
     // The count comes from a layout: a refused row means the heap is full, and so would the rest be.
     for (int row = 0; row < count; ++row) {
-        size_t comma = sample.find(',');
+        size_t comma = first;
         for (int column = 0; comma != std::string::npos; ++column) {
             const size_t next = sample.find(',', comma + 1);
             const std::string piece = sample.substr(comma + 1, next == std::string::npos ? next : next - comma - 1);

@@ -534,6 +534,14 @@ TEST_F(GListBoxInputTest, SampleRowsForTheEditor) {
     EXPECT_EQ(edited.mRowHeight, 12);
 }
 
+// A count with no cells after it makes no rows: the editor took seconds over each such sample
+// of a layout, walking the whole count for nothing.
+TEST_F(GListBoxInputTest, SampleCountWithoutCellsMakesNoRows) {
+    list->FillDebugList(GUIStr("2, a"));
+    list->FillDebugList(GUIStr("2147483647"));
+    EXPECT_EQ(list->GetCount(), 0);
+}
+
 TEST_F(GListBoxInputTest, SampleRowsStopWhereTheHeapIsFull) {
     // More rows than the heap holds: the first refused row ends the filling.
     list->FillDebugList(GUIStr("1, a, b"));

@@ -68,9 +68,10 @@ void RacerBase::updateLaps() {
     } else if (m_distanceLeft <= 0.0f) {
         ++m_lapsCompleted;
         if (reports) {
+            // The others rank the car by the time this game recorded, moved back to the line.
             const float t = race ? race->GetRaceTicks() : 0.0f;
-            if (race) race->LapCompleted(getCarIndex(), m_lapsCompleted, t, prev);
-            if (net17) net17->SendLapStats(getCarIndex(), m_lapsCompleted, t);
+            const float r = race ? race->LapCompleted(getCarIndex(), m_lapsCompleted, t, prev) : t;
+            if (net17) net17->SendLapStats(getCarIndex(), m_lapsCompleted, r);
         }
     }
 }

@@ -458,6 +458,24 @@ TEST_F(ChaseCameraTest, WallBetweenCarAndCameraPushesTheCameraBack) {
     car->SetAIEntity(nullptr);
 }
 
+// A car stopped 3 m short of the road's end: the results camera, which would stand 10 m on
+// beyond it, stands back on the road instead of over the car's roof.
+TEST_F(ChaseCameraTest, TheResultsCameraStandsOnTheRoadSideOfAnEndWall) {
+    CameraPlayer player;
+    car->SetAIEntity(&player);
+    datakit::MeshQuad road = Quad(-50, -50, 50, 5, 0.0f);
+    road.wall[2] = 1;  // the edge along z = 5, the road's end
+    world.SetGround({road});
+    Place(Vec3(0, 0.5f, 2));
+    CamBehaviorPositionResults results(&body);
+    camera cam;
+    results.Update(cam);
+    const Vec3 at = cam.GetPosition();
+    EXPECT_LT(at.z, 5.0f);
+    EXPECT_GT(std::hypot(at.x - body.position[0], at.z - body.position[2]), 5.0f);
+    car->SetAIEntity(nullptr);
+}
+
 TEST_F(ChaseCameraTest, CameraOffTheWorldFallsBackToThePointBeforeClearance) {
     follow->SetArmLength(2.0f);
     follow->SetArmHeight(0.5f);

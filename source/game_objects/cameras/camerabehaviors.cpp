@@ -54,6 +54,14 @@ void SpringStep(float& angle, SmoothFloat4& velocity, float k, float damper) {
     angle += velocity.GetValue() * kStep;
 }
 
+// Nearer than this, the results camera sees only the car's roof.
+const float kResultsNearest = 5.0f;
+
+float HorizontalDistance(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 float DegreesSin(float degrees) { return ang_sin(degrees / 360.0f); }
 float DegreesCos(float degrees) { return ang_cos(degrees / 360.0f); }
 
@@ -482,6 +490,12 @@ void CamBehaviorPositionResults::Update(camera& cam) {
     away.Normalize();
     Vec3 p = bodyPos + away * 10.0f + Vec3(0.0f, 2.0f, 0.0f);
     PlaceClear(cam, p);
+    // A car stopped just short of the road's end has its wall on that side: the clearance would
+    // bring the camera back over the car's roof. It stands on the other side then.
+    if (HorizontalDistance(p, bodyPos) < kResultsNearest) {
+        p = bodyPos - away * 10.0f + Vec3(0.0f, 2.0f, 0.0f);
+        PlaceClear(cam, p);
+    }
 }
 
 // ---- debug and editing ------------------------------------------------------------------------

@@ -233,24 +233,33 @@ void VehicleDamage::SetDamagePercent(int zone, float percentage) {
     }
 }
 
+bool VehicleDamage::GetZoneCorners(int zone, const float* orientation, const float* position,
+                                   float corners[8][3]) const {
+    if (!m_damageZoneList || zone < 0 || zone >= kDamageZoneNum) return false;
+    const VehicleDamageZone& z = m_damageZoneList[zone];
+    for (int c = 0; c < 8; ++c) {
+        // The zone's frame has z the other way round (see ApplyImpact).
+        const float local[3] = {(c & 1) ? z.m_boxMax[0] : z.m_boxMin[0], (c & 2) ? z.m_boxMax[1] : z.m_boxMin[1],
+                                -((c & 4) ? z.m_boxMax[2] : z.m_boxMin[2])};
+        // A row vector times the row-major orientation: the rows weighted by x, y and z.
+        for (int r = 0; r < 3; ++r)
+            corners[c][r] = position[r] + local[0] * orientation[r] + local[1] * orientation[3 + r] +
+                            local[2] * orientation[6 + r];
+    }
+    return true;
+}
+
 void VehicleDamage::DebugDraw(const float* orientation, const float* position) const {
     if (!m_isEnabled || !m_damageZoneList || !orientation || !position || !ArgManager::IsSet(ARG_DAMAGE)) return;
     static const int kEdges[24] = {0, 1, 1, 3, 3, 2, 2, 0, 4, 5, 5, 7, 7, 6, 6, 4, 0, 4, 1, 5, 2, 6, 3, 7};
     for (int i = 0; i < kDamageZoneNum; ++i) {
         const VehicleDamageZone& zone = m_damageZoneList[i];
         const uint32_t colour = zone.m_hit ? 0xFF00FF00u : zone.m_animated ? 0xFF0000FFu : 0xFFFFFF00u;
+        float corners[8][3];
+        GetZoneCorners(i, orientation, position, corners);
         RenderObjectVertex v[8];
-        for (int c = 0; c < 8; ++c) {
-            // The zone's frame has z the other way round (see ApplyImpact).
-            const float local[3] = {(c & 1) ? zone.m_boxMax[0] : zone.m_boxMin[0],
-                                    (c & 2) ? zone.m_boxMax[1] : zone.m_boxMin[1],
-                                    -((c & 4) ? zone.m_boxMax[2] : zone.m_boxMin[2])};
-            float world[3];
-            for (int r = 0; r < 3; ++r)
-                world[r] = position[r] + orientation[3 * r] * local[0] + orientation[3 * r + 1] * local[1] +
-                           orientation[3 * r + 2] * local[2];
-            v[c] = RenderObjectVertex{world[0], world[1], world[2], colour, 0, 0};
-        }
+        for (int c = 0; c < 8; ++c)
+            v[c] = RenderObjectVertex{corners[c][0], corners[c][1], corners[c][2], colour, 0, 0};
         RenderObject_DrawLineList(12, v, kEdges);
     }
 }

@@ -62,6 +62,9 @@ public:
     void SetDamagePercent(int zone, float percentage);
     // With the "damage" option: each zone's box in lines.
     void DebugDraw(const float* orientation, const float* position) const;
+    // The eight corners of a zone's box in the world, for the car at `position` turned by the
+    // row-major `orientation` (corner c takes the maximum on x, y and z for bits 1, 2 and 4).
+    bool GetZoneCorners(int zone, const float* orientation, const float* position, float corners[8][3]) const;
     bool IsEnabled() const { return m_isEnabled; }
     int GetLastZoneHit() const { return m_lastZoneHit; }
     int GetZoneHitNow() const { return m_zoneHitNow; }

@@ -69,6 +69,26 @@ TEST_F(VehicleDamageTest, ZonesTakeTheirBoxesAndTheBankLengths) {
     EXPECT_FALSE(damage.GetZoneBox(10, lo, hi));
 }
 
+// The -damage boxes turn with the car: for a car turned a quarter about y, the box's long axis
+// (its z) lies along the world's x, as the car's rows (row-vector times orientation) put it.
+TEST_F(VehicleDamageTest, ZoneBoxesTurnWithTheCar) {
+    damage.Init("demo", kMin, kMax);
+    float lo[3], hi[3];
+    ASSERT_TRUE(damage.GetZoneBox(0, lo, hi));
+    // Body x goes to world -z, body z to world x: the rows of a quarter turn about y.
+    const float quarter[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
+    const float at[3] = {10, 2, 30};
+    float corners[8][3];
+    ASSERT_TRUE(damage.GetZoneCorners(0, quarter, at, corners));
+    for (int c = 0; c < 8; ++c) {
+        const float x = (c & 1) ? hi[0] : lo[0], y = (c & 2) ? hi[1] : lo[1], z = -((c & 4) ? hi[2] : lo[2]);
+        EXPECT_FLOAT_EQ(corners[c][0], 10.0f + z) << c;
+        EXPECT_FLOAT_EQ(corners[c][1], 2.0f + y) << c;
+        EXPECT_FLOAT_EQ(corners[c][2], 30.0f - x) << c;
+    }
+    EXPECT_FALSE(damage.GetZoneCorners(VehicleDamage::kDamageZoneNum, quarter, at, corners));
+}
+
 TEST_F(VehicleDamageTest, ImpactsDamageEveryZoneThatHoldsThePointUpToItsMaximum) {
     damage.Init("demo", kMin, kMax);
     float lo[3], hi[3];

@@ -14,6 +14,7 @@
 #include "source/game_objects/fe/carwidget.h"
 #include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/msgbox.h"
 #include "source/game_objects/fe/mticker.h"
@@ -69,21 +70,6 @@ void ShowChild(GUI* screen, const char* tag, bool on) { ShowIf(screen->FindChild
 
 void AppendSpaces(GUIStr* text, int count) {
     for (int i = 0; i < count; ++i) text->Append(int(kTxtSpace));
-}
-
-// A text id used as a format for the text of another; %s takes the width of the format.
-GUIStr FormatWithText(int formatId, int argumentId) {
-    const GUIStr format(formatId);
-    GUIStr argument(argumentId);
-    GUIStr out;
-    if (format.IsWide()) {
-        argument.MakeWide();
-        out.Format(format, argument.GetWide() ? argument.GetWide() : u"");
-    } else {
-        argument.MakeNarrow();
-        out.Format(format, argument.GetAnsi() ? argument.GetAnsi() : "");
-    }
-    return out;
 }
 
 // Four cars have a caption of two lines of their own.
@@ -378,15 +364,15 @@ void CarSelectScreen::DescribeCar(bool stats) {
     if (record) {
         const int32_t* s = record->mStats;
         if (s[0] > 0) {
-            text.Append(FormatWithText(miles ? kTxt060mphss : kTxt0100kphss, s[0]));
+            text.Append(FE_FormatText(miles ? kTxt060mphss : kTxt0100kphss, GUIStr(s[0])));
             AppendSpaces(&text, 2);
         }
         const int topSpeed = miles ? s[1] : s[2];
         if (topSpeed > 0) {
-            text.Append(FormatWithText(miles ? kTxtTopSpeedsmph : kTxtTopSpeedskph, topSpeed));
+            text.Append(FE_FormatText(miles ? kTxtTopSpeedsmph : kTxtTopSpeedskph, GUIStr(topSpeed)));
             AppendSpaces(&text, 2);
         }
-        if (s[3] > 0) text.Append(FormatWithText(kTxtBHPs, s[3]));
+        if (s[3] > 0) text.Append(FE_FormatText(kTxtBHPs, GUIStr(s[3])));
     }
     if (!m_Stats) return;
     m_Stats->Clear();

@@ -7,12 +7,17 @@
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
-void SetLine(GUI* screen, int textId) {
-    if (GUI* line = screen->FindChild("<FOCUS_STATE>")) line->SetText(GUIStr(textId));
+// A new focus text restarts the ticker with it: set alone, the ticker went on showing the
+// messages of the first text (the options' every page said "Audio").
+void SetLine(GUI* screen, int textId, int repeats) {
+    GUI* line = screen->FindChild("<FOCUS_STATE>");
+    if (!line) return;
+    line->SetText(GUIStr(textId));
+    if (auto* ticker = static_cast<MTicker*>(GUI_DynamicCast(&MTicker::ClassName, line))) ticker->RepeatText(repeats);
 }
 }  // namespace
 
-void OptionsScreen::SetFocusText(int textId) { SetLine(this, textId); }
+void OptionsScreen::SetFocusText(int textId) { SetLine(this, textId, OptionsScreen::kTickerRepeats); }
 
 uint32_t OptionsScreen_Refresh(GUI* object, int, int, int) {
     GUI* found = object ? object->FindObject(OptionsScreen::ClassName(), "", 0) : nullptr;
@@ -20,7 +25,7 @@ uint32_t OptionsScreen_Refresh(GUI* object, int, int, int) {
     return 0;
 }
 
-void SingleChallengeScreen::SetFocusState(int textId) { SetLine(this, textId); }
+void SingleChallengeScreen::SetFocusState(int textId) { SetLine(this, textId, SingleChallengeScreen::kTickerRepeats); }
 
 uint32_t SingleChallengeScreen_Refresh(GUI* object, int, int, int) {
     GUI* found = object ? object->FindObject(SingleChallengeScreen::ClassName(), "", 0) : nullptr;
@@ -49,9 +54,6 @@ uint32_t SingleChallengeScreen::UpdateDisplayData(GUI* object, int, int, int) {
     GUI* found = object ? object->FindObject(SingleChallengeScreen::ClassName(), "", 0) : nullptr;
     if (!GUI_DynamicCast(&SingleChallengeScreen::ClassName, found)) return 0;
     auto* ticker = static_cast<MTicker*>(GUI_DynamicCast(&MTicker::ClassName, found->FindChild("<FOCUS_STATE>")));
-    if (!ticker) return 0;
-    const GUIStr text = ticker->GetText();
-    ticker->Clear();
-    for (int i = 0; i < 5; ++i) ticker->AddMessage(text, 1, ticker->GetColor(), 0, 100.0f, false);
+    if (ticker) ticker->RepeatText(SingleChallengeScreen::kTickerRepeats);
     return 0;
 }

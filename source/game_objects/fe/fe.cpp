@@ -36,6 +36,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/simulation/simulation.h"
@@ -115,6 +116,7 @@ void FE::DrawRaceFrame() {
         gVexlView->EndView();
     }
     HudView_RenderRaceFrame();
+    VexlRender_DrawDebugOverlays();
     gVexlDisp->EndFrame();
     VexlInit_OnFocusRegained();
 }

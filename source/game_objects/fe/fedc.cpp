@@ -16,6 +16,7 @@
 #include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/feshapefile.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/utilities/debug_console/profiler.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/renderobject.h"
@@ -362,6 +363,7 @@ void FEDC::EndFrame() {
     ValidateClip();
     ResetStacks();
     if (mViewPort && mViewPort->IsInView()) mViewPort->EndView();
+    VexlRender_DrawDebugOverlays();
     {
         static ProfileTimer timer(PROFILE_CATEGORY_RENDER, "Present");
         ProfileScope scope(&timer);

@@ -230,13 +230,11 @@ void FEDC::SetupDefaultFont() {
 
 void FEDC::LoadFonts() {
     if (!mRenderContext) return;
-    // Without its height the built-in font measured every line 0 high: the editor's menus had none.
+    // The built-in font measures its face once the faces are loaded: without its height every
+    // line measured 0 high (the editor's menus had none), and texts without a font of their own
+    // centre by it.
     SetupDefaultFont();
     mCurFont = &mDefaultFont;
-    // The built-in font measures its face once the faces are loaded: texts without a font of
-    // their own centre by its height.
-    mDefaultFont.face = FindFaceIndex(GUIStr("Editor"));
-    ComputeFontMetrics(&mDefaultFont);
     GResourceFile file{GUIStr(kFontFile)};
     for (uint32_t i = 0; i < file.GetSectionCount(); ++i) {
         const char* name = file.GetSectionName(i);

@@ -112,6 +112,20 @@ GUIStr* FE_FormatInt(GUIStr* out, int value) {
     return out;
 }
 
+GUIStr FE_FormatText(int formatId, const GUIStr& argument) {
+    const GUIStr format(formatId);
+    GUIStr filler(argument);
+    GUIStr out;
+    if (format.IsWide()) {
+        filler.MakeWide();
+        out.Format(format, filler.GetWide() ? filler.GetWide() : u"");
+    } else {
+        filler.MakeNarrow();
+        out.Format(format, filler.GetAnsi() ? filler.GetAnsi() : "");
+    }
+    return out;
+}
+
 float* FE_ToClipSpace(float* out, float px, float py, float vx, float vy, float vw, float vh) {
     out[0] = 2.0f * (px - (vx + 0.5f * vw)) / vw;
     out[1] = -2.0f * (py - (vy + 0.5f * vh)) / vh;

@@ -20,6 +20,10 @@ float FE_RoundToDigits(float value, int format);
 GUIStr* FE_FormatInt(GUIStr* out, int value);
 // With commas between thousands ("1,234,567"); negative values without.
 GUIStr* FE_FormatIntGrouped(GUIStr* out, int value);
+// The text of the id with its "%s" filled by the argument, both in the text's width: the game
+// reads 16-bit tables and the layout editor 8-bit ones, and a "%s" takes text of its format's
+// width.
+GUIStr FE_FormatText(int formatId, const GUIStr& argument);
 
 class GColor;
 

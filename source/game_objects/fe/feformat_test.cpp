@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "libs/plexa/include/gui/guistr.h"
+#include "source/game_objects/fe/pc/profileautosave.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/utilities/text/textids.h"
+#include "source/utilities/text/texttestkit_test.h"
 
 namespace feformat_test {
 
@@ -85,6 +92,42 @@ TEST_F(FeFormatTest, Numbers) {
         const char* text;
     } grouped[] = {{999, "999"}, {1000, "1,000"}, {999999, "999,999"}, {1234567, "1,234,567"}, {-1234567, "-1234567"}};
     for (const auto& g : grouped) EXPECT_STREQ(FE_FormatIntGrouped(&text, g.value)->GetAnsi(), g.text) << g.value;
+}
+
+// A text's "%s" takes its argument in the text's own width: the game reads the 16-bit tables,
+// where a narrow name given to the wide format came out as garbage.
+TEST_F(FeFormatTest, ANamedTextTakesItsArgumentFromEitherTable) {
+    std::vector<std::string> texts(datakit::TEXT_STRING_COUNT);
+    texts[TextIds::kTxtProfCreat] = "Driver profile %s created.";
+    texts[TextIds::kTxtDifficulty] = "Hard";
+    for (const bool unicode : {false, true}) {
+        texttest::WriteEnglishTexts(texts, unicode);
+        TextSys_Load(TEXT_ENGLISH);
+        ASSERT_EQ(TextSys_IsUnicode(), unicode);
+        GUIStr text = FE_FormatText(TextIds::kTxtProfCreat, GUIStr("Ann"));
+        EXPECT_EQ(text.IsWide(), unicode);
+        text.MakeNarrow();
+        EXPECT_STREQ(text.GetAnsi(), "Driver profile Ann created.") << unicode;
+        text = FE_FormatText(TextIds::kTxtProfCreat, GUIStr(int(TextIds::kTxtDifficulty)));
+        text.MakeNarrow();
+        EXPECT_STREQ(text.GetAnsi(), "Driver profile Hard created.") << unicode;
+
+        std::string shown;
+        ProfilePrompts prompts;
+        prompts.box = [&shown](int, const GUIStr& boxText, uint32_t) {
+            GUIStr narrow(boxText);
+            narrow.MakeNarrow();
+            shown = narrow.GetAnsi() ? narrow.GetAnsi() : "";
+            return 2;
+        };
+        Profile_SetPrompts(&prompts);
+        Profile_Box(TextIds::kTxtProfCreat, "Ann", 0);
+        Profile_SetPrompts(nullptr);
+        EXPECT_EQ(shown, "Driver profile Ann created.") << unicode;
+        std::filesystem::remove(Fs_MapPath((std::string(systemManager()->GetPathSystem()->GetPath(
+                                                PathSystem::kTextFolder)) + "unicodeText.ENG").c_str()));
+        TextSys_Unload();
+    }
 }
 
 }  // namespace feformat_test

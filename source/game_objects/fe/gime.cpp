@@ -278,7 +278,8 @@ void GIME::PopulateCandidates() {
 void GIME::DrawDebugFont() {
     FE* fe = systemManager() ? frontEnd() : nullptr;
     FEDC* dc = fe ? fe->GetDrawContext() : nullptr;
-    FontsManager* fonts = dc ? fontsManager() : nullptr;
+    // In the drawn screen's view, not the one the last object drawn left.
+    FontsManager* fonts = dc && dc->ApplyClip() ? fontsManager() : nullptr;
     if (PatchworkFont* font = fonts ? fonts->GetPatchworkFont(4) : nullptr)
         font->DrawPages(dc->GetViewPort(), 200.0f, 140.0f, 1.0f, 0xFFFFFFFFu);
 }

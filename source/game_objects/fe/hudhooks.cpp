@@ -52,12 +52,17 @@ bool IsArrested(int car) {
 
 // ---- the wrong-way sign -----------------------------------------------------------------------
 
+// Driving backwards is moving against the race direction faster than a metre a second, as the
+// streamer takes it: a car standing on the grid, its speed along the road trembling about 0 as
+// its springs settle, is not going the wrong way.
+constexpr float kBackwardSpeed = -1.0f;
+
 bool GoingBackward(int player) {
     if (!SimClock::Get().IsRaceStarted()) return false;
     Car_tObj* car = getHumanCarObj(player);
     AI::Entity* entity = car ? car->GetAIVehicle() : nullptr;
     AI::Vehicle* vehicle = entity ? entity->asVehicle() : nullptr;
-    return vehicle && vehicle->IsGoingBackward();
+    return vehicle && vehicle->IsGoingBackward() && vehicle->getSpeedAlongPath() < kBackwardSpeed;
 }
 
 bool WrongWayAllowed(int player) {

@@ -105,6 +105,20 @@ TEST_F(HudHooksTest, WrongWaySignComesAfterThreeSecondsBackwardAndFades) {
     EXPECT_EQ(Idle(sign, 100), -1);
 }
 
+// A car standing on the grid trembles as its springs settle: backward at a few centimetres a
+// second for as long as it stands is not driving the wrong way; a slow reverse is.
+TEST_F(HudHooksTest, ACarStandingOrCreepingBackwardSeesNoWrongWaySign) {
+    GUI* sign = Sign();
+    for (const float creep : {0.001f, 0.3f, 0.99f}) {
+        reverser.body->linearVel[2] = creep;
+        EXPECT_EQ(Idle(sign, 600), -1) << creep;
+        EXPECT_EQ(Idle(sign, 600), -1) << creep;
+    }
+    reverser.body->linearVel[2] = 1.5f;
+    EXPECT_EQ(Idle(sign), -1);
+    EXPECT_EQ(Idle(sign, 180), 255);
+}
+
 TEST_F(HudHooksTest, ACarReversingAtTheStartSeesTheSignAtOnceHalfFaded) {
     reverser.SetBackward(true);
     GUI* sign = Sign();

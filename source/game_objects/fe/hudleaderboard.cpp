@@ -146,7 +146,21 @@ void HudLeaderboard::SetKey(RacerPosInfo& e, Race* race, int laps, float noPlace
     e.iPosition = place;
 }
 
-int HudLeaderboard::GetLocalPlace() { return gLocalPlace; }
+int HudLeaderboard::GetLocalPlace() {
+    // Once the local car is over the finish line its place is the race's ranking of the finished
+    // cars, which a report heard later (a car over the line in the same step, another game's car)
+    // still moves; the banner, the audit line and the launcher read it after the HUD has stopped.
+    Race* race = CurrentRace();
+    const int car = getFirstLocalHumanCarIndex();
+    const AI::RacerBase* racer = car >= 0 && car < kMaxCars ? RacerOf(car) : nullptr;
+    const RaceResults* results = race && racer && racer->hasFinished() ? race->GetRaceResults(car) : nullptr;
+    const int lap = results ? results->GetLap() : -1;
+    if (results && lap >= 0 && lap == HudElement::GetRule(kNumLaps) - 1) {
+        const int finish = race->GetFinishPostition(car, lap);
+        if (finish >= 0) gLocalPlace = finish + 1;
+    }
+    return gLocalPlace;
+}
 void HudLeaderboard::SetLocalPlace(int place) { gLocalPlace = place; }
 void HudLeaderboard::MarkWinner() { Cabinet_SetLamp(kLeaderLamp, kLampLit); }
 uint32_t HudLeaderboard::GetRacerCount() { return gTable.m_uRacerCount; }

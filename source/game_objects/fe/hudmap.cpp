@@ -363,11 +363,17 @@ void HudMap::OnDraw(GDC* dc) {
     GWidget::OnDraw(dc);
 }
 
-// Two rows of eight black and white squares of 16 units across each lap locator.
+float HudMap::LapSquareSide() const {
+    if (mHalfX <= 0.0f || mHalfZ <= 0.0f) return 16.0f;
+    return std::min(16.0f, std::min(mHalfX, mHalfZ) / 32.0f);
+}
+
+// Two rows of eight black and white squares across each lap locator.
 void HudMap::DrawLapLines() const {
     RenderObject_SetTexture(nullptr);
     LevelManager* level = levelManager();
     if (!level || GetTotalZoom() == 0.0f) return;
+    const float side = LapSquareSide();
     for (int i = 0; i < level->getNumLocators(5); ++i) {
         const LevelLocator* locator = level->GetLocator(5, i);
         if (!locator) continue;
@@ -376,8 +382,9 @@ void HudMap::DrawLapLines() const {
         const float position[3] = {locator->position[0], locator->position[1], -locator->position[2]};
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 8; ++c) {
-                const float x0 = -64.0f + 16.0f * float(c), z0 = 16.0f - 16.0f * float(r);
-                const float local[4][3] = {{x0, 0, z0}, {x0 + 16, 0, z0}, {x0 + 16, 0, z0 - 16}, {x0, 0, z0 - 16}};
+                const float x0 = side * (float(c) - 4.0f), z0 = side * (1.0f - float(r));
+                const float local[4][3] = {
+                    {x0, 0, z0}, {x0 + side, 0, z0}, {x0 + side, 0, z0 - side}, {x0, 0, z0 - side}};
                 float world[4][3];
                 v3transformarray(4, &local[0][0], rotation, position, &world[0][0], int32_t(3 * sizeof(float)));
                 const uint32_t colour = (c % 2) == (r % 2) ? 0xFF000000u : 0xFFFFFFFFu;

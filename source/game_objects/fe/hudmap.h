@@ -66,6 +66,10 @@ public:
     static bool CopChasesLocalPlayer(AI::Entity* cop);
     // The icon's four corners in map units, upright on the screen whatever the heading.
     void IconCorners(const float world[3], float shapeWidth, float out[4][3]) const;
+    // The side of a lap line's squares: 16 units, or on a track whose box is smaller than about a
+    // kilometre across so much less that the line's eight squares span at most a quarter of the
+    // box's smaller half: the line marks the road instead of covering the map.
+    float LapSquareSide() const;
 
     uint32_t mHMStyle = HMS_TRACKING;
     GBitmap mCarShape, mOppShape, mPerpShape, mCopShape;

@@ -131,6 +131,22 @@ TEST_F(HudMapTest, AStraightRoadFillsItsStripOnTheMap) {
     }
 }
 
+// The lap line keeps its 16-unit squares on a track a kilometre and more across; on a small
+// one its eight squares span a quarter of the box's smaller half, and do not cover the map.
+TEST_F(HudMapTest, LapLinesShrinkWithASmallTrack) {
+    auto* large = new HudMap(view);
+    EXPECT_FLOAT_EQ(large->LapSquareSide(), 16.0f) << "no box yet";
+    Road(-600, 0, 600, 0, 5, 0);
+    Road(-600, 0, -600, 1200, 6, 0);
+    large->BuildMesh();
+    EXPECT_FLOAT_EQ(large->LapSquareSide(), 16.0f);
+    network->clear();
+    Road(0, 0, 0, 1000, 6, 0);
+    auto* small = new HudMap(view);
+    small->BuildMesh();
+    EXPECT_FLOAT_EQ(small->LapSquareSide(), HudMap::kLeastHalfExtent / 32.0f);
+}
+
 TEST_F(HudMapTest, TheLayoutsZoomNeverTakesEffect) {
     auto* map = new HudMap(view);
     EXPECT_FLOAT_EQ(HudMap::GetZoom(), 1.0f);

@@ -12,6 +12,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/hudmap.h"
 #include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/mticker.h"
@@ -69,10 +70,21 @@ void LogShownFields(const GUI* parent, int player, int second) {
         if (const auto* field = static_cast<const HudText*>(GUI_DynamicCast(&HudText::ClassName, const_cast<GUI*>(child)))) {
             const std::string text = LogText(field->GetText());
             if (!text.empty()) {
+                // Where the field lies on the layout's screen and its colour, for checks that find
+                // the text in dumped frames.
                 const GUIStr type = GIO_EnumToText(HudText_TypeTable, field->mDisplayType);
-                DEBUGPRINTF("HudView %d second %d: %s \"%s\"\n", player, second,
-                            type.GetAnsi() ? type.GetAnsi() : "?", text.c_str());
+                const GRect at = field->ClientToScreen(field->GetClientRect());
+                DEBUGPRINTF("HudView %d second %d: %s \"%s\" at %d %d %d %d colour %08X\n", player, second,
+                            type.GetAnsi() ? type.GetAnsi() : "?", text.c_str(), int(at.x), int(at.y), int(at.width),
+                            int(at.height), unsigned(field->GetColor().mValue));
             }
+        }
+        // The signs and messages over the view (the wrong-way sign, the end-of-race messages).
+        const bool field = GUI_DynamicCast(&HudText::ClassName, const_cast<GUI*>(child)) != nullptr;
+        if (const auto* sign = field ? nullptr : static_cast<const FlashText*>(GUI_DynamicCast(&FlashText::ClassName, const_cast<GUI*>(child)))) {
+            const std::string text = LogText(sign->GetText());
+            const char* name = sign->GetName().GetAnsi();
+            if (!text.empty()) DEBUGPRINTF("HudView %d second %d: %s \"%s\"\n", player, second, name ? name : "?", text.c_str());
         }
         // The map: its strip's vertices and the car's place on it (inside -1..1 when the track's
         // box holds the car).

@@ -126,8 +126,7 @@ uint32_t MainMenu_SetTitleText(GUI* object, int, int, int) {
     auto* ticker = static_cast<MTicker*>(GUI_DynamicCast(&MTicker::ClassName, object->FindSibling(GUIStr("<TITLEDATA>"))));
     if (!ticker) return 0;
     ticker->SetText(tip);
-    ticker->Clear();
-    for (int i = 0; i < 9; ++i) ticker->AddMessage(ticker->GetText(), 1, ticker->GetColor(), 0, 100.0f, false);
+    ticker->RepeatText(9);
     return 0;
 }
 

@@ -204,6 +204,12 @@ void MTicker::Clear() {
     mActive.Clear();
 }
 
+void MTicker::RepeatText(int times) {
+    Clear();
+    const GUIStr text = GetText();
+    for (int i = 0; i < times; ++i) AddMessage(text, 1, GetColor(), 0, 100.0f, false);
+}
+
 void MTicker::EndMessage(uint32_t id) {
     MTickerMessage* message = MTickerMessage::Find(id);
     if (!message) return;

@@ -72,6 +72,9 @@ public:
                         bool priority);
     // Deletes every message; the sign's slots stay taken.
     void Clear();
+    // The screens' focus line: the queue emptied and the ticker's own text queued `times` times,
+    // each for 100 seconds in the ticker's colour.
+    void RepeatText(int times);
     bool HasMessage(uint32_t id) const { return MTickerMessage::Find(id) != nullptr; }
     // The message stops looping and expires: it goes when it is next the oldest on the ticker.
     void EndMessage(uint32_t id);

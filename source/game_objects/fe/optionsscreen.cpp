@@ -12,7 +12,7 @@ using namespace TextIds;
 
 namespace {
 
-enum { kKeyUp = 200, kKeyDown = 208, kTickerRepeats = 4 };
+enum { kKeyUp = 200, kKeyDown = 208 };
 
 int32_t CurrentLanguage(int32_t otherwise) {
     GameRules* rules = gameRules();
@@ -71,10 +71,7 @@ uint32_t OptionsScreen::UpdateDisplayData(GUI* object, int, int, int) {
     GUI* found = object ? object->FindObject(OptionsScreen::ClassName(), "", 0) : nullptr;
     if (!GUI_DynamicCast(&OptionsScreen::ClassName, found)) return 0;
     auto* ticker = static_cast<MTicker*>(GUI_DynamicCast(&MTicker::ClassName, found->FindChild("<FOCUS_STATE>")));
-    if (!ticker) return 0;
-    const GUIStr text = ticker->GetText();
-    ticker->Clear();
-    for (int i = 0; i < kTickerRepeats; ++i) ticker->AddMessage(text, 1, ticker->GetColor(), 0, 100.0f, false);
+    if (ticker) ticker->RepeatText(OptionsScreen::kTickerRepeats);
     return 0;
 }
 

@@ -20,7 +20,10 @@ public:
     void OnBegin() override;
     bool OnExit(uint32_t code, GUI* requester) override;
 
-    // The "<FOCUS_STATE>" line shows the text of the id; nothing without the line.
+    // How often the focus ticker repeats its text.
+    enum { kTickerRepeats = 4 };
+    // The "<FOCUS_STATE>" line shows the text of the id, its ticker restarted with it; nothing
+    // without the line.
     void SetFocusText(int textId);
     // The screen is drawn afresh every frame: nothing to recompute yet.
     void Refresh() {}

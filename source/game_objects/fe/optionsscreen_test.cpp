@@ -168,6 +168,19 @@ TEST_F(OptionsPagesTest, TheArrowKeysSetTheCreditsSpeedUntilReleased) {
     EXPECT_EQ(Options_ScrollCredits(screen, 0, 208, 0), 0u);
 }
 
+// Turning to another page restarts the ticker with the page's text; the messages of the page
+// before would go on scrolling (every page said "Audio").
+TEST_F(OptionsPagesTest, ANewPageRestartsTheTickerWithItsText) {
+    rules->SetData(kOptionsView, 1);
+    Open("Options", "OptionsScreen");
+    auto* ticker = static_cast<MTicker*>(screen->FindChild("<FOCUS_STATE>"));
+    ASSERT_NE(ticker, nullptr);
+    static_cast<OptionsScreen*>(screen)->SetFocusText(kTxtAdjustHUD);
+    ASSERT_EQ(ticker->GetPendingCount() + ticker->GetActiveCount(), 4u);
+    for (uint32_t i = 0; i < ticker->GetPendingCount(); ++i)
+        EXPECT_STREQ(ticker->GetPending(i)->mText.GetAnsi(), "kTxtAdjustHUD text");
+}
+
 TEST_F(OptionsPagesTest, AFocusedWidgetRestartsTheTickerWithItsText) {
     rules->SetData(kOptionsView, 3);
     Open("Options", "OptionsScreen");

@@ -79,12 +79,13 @@ void SingleRaceScreen::WriteSetup() {
     Set(kNumPlayers, players);
     SetLocalCars(players);
     SetCops(ValueOf(mCopOnOff, 0));
-    // The field counts none, one or several opponents; the race fills the grid from it.
+    // The opponents the page shows are the race's: stored as "several" (2), they raced as 2 as
+    // soon as the police came along (the rules fill the grid only for a race without police).
     const int opponents = ValueOf(mOpponentNum, 0);
     if (opponents == 0) {
         Set(kNumOpps, 0);
     } else {
-        Set(kNumOpps, opponents == 1 ? 1 : 2);
+        Set(kNumOpps, opponents);
         Set(kOppCarClass, ValueOf(mOpponentCars, 0));
         Set(kOppSkill, ValueOf(mOpponentSkill, 0));
     }

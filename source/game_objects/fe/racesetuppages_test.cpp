@@ -111,7 +111,7 @@ TEST_F(RaceSetupPagesTest, EachPageWritesItsFieldsOnExit) {
         {"SingleRace", "SingleRaceScreen",
          {{"<NUM_PLAYERS>", 2}, {"<COPS>", 1}, {"<NUM_OPPONENTS_SINGLE_RACE>", 3},
           {"<OPPONENT_CARS_SINGLE_RACE>", kClass1}, {"<OPPONENT_SKILL>", 2}, {"<TRAFFIC>", 1}},
-         {{kRaceType, 0}, {kNumPlayers, 2}, {kCops, 1}, {kNumOpps, 2}, {kOppCarClass, kClass1}, {kOppSkill, 2},
+         {{kRaceType, 0}, {kNumPlayers, 2}, {kCops, 1}, {kNumOpps, 3}, {kOppCarClass, kClass1}, {kOppSkill, 2},
           {kTraffic, 1}, {kNumRaces, 1}, {kNumLaps, kKeep}, {kRaceTime, kKeep}}},
         // No opponents: the class and skill stay as they were.
         {"SingleRace", "SingleRaceScreen",

@@ -20,7 +20,10 @@ public:
     // ready; a refused exit reaches no page, so nothing is written to the game set-up.
     bool OnExit(uint32_t code, GUI* requester) override;
 
-    // The "<FOCUS_STATE>" line shows the text of the id; nothing without the line.
+    // How often the focus ticker repeats its text.
+    enum { kTickerRepeats = 5 };
+    // The "<FOCUS_STATE>" line shows the text of the id, its ticker restarted with it; nothing
+    // without the line.
     void SetFocusState(int textId);
     // The screen is drawn afresh every frame: nothing to recompute yet.
     void Refresh() {}

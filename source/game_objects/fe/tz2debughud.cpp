@@ -8,6 +8,8 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/compartment.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/ui/texfont.h"
 #include "source/sim/render/pc/vexlrender.h"
@@ -35,6 +37,18 @@ float RaceDistance(const Car_tObj* car) {
 int StreamedCompartment() {
     Streamer* streamer = track();
     return streamer ? streamer->GetPlayerCompartment(0) : 0;
+}
+
+// The compartment whose ground holds the point, among player 0's loaded ones; -1 for none. It
+// differs from the streamed one while the streamer lags behind the car.
+int CompartmentUnder(const float* point) {
+    Streamer* streamer = track();
+    for (int c = 0; streamer && c < streamer->GetNumCompartments(); ++c) {
+        Compartment* slot = streamer->GetSlot(c, 0);
+        const QQuadData* ground = slot && slot->IsLoaded() ? streamer->GetCompartmentSimData(c, 0) : nullptr;
+        if (ground && BWorldSim_IsPointInCompartment(ground, point)) return c;
+    }
+    return -1;
 }
 
 // The local human car, or null on a dedicated server and in attract mode.
@@ -72,7 +86,7 @@ std::string TZ2DebugHud::FormatReadout(const Car_tObj* car) {
                   "Slice: %d(%d)\nMeters: %.2f\nComp: %d\n[%d/%d]\nx: %.1f\t y:%.1f\t  z: %.1f\nFPS: %.2f\n"
                   "CatchUp Global %.2f\n%s",
                   car->GetPathSlice(), car->m_pathSlice, double(RaceDistance(car)), compartment, compartment,
-                  compartment, double(position[0]), double(position[1]), double(position[2]),
+                  CompartmentUnder(position), double(position[0]), double(position[1]), double(position[2]),
                   double(VexlRender_GetFrameRate()), double(gCatchUp), FormatCarList().c_str());
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/game_objects/ui/texfont.h"
-#include "tools/datakit/lib/font.h"
 
 namespace tz2debughud_test {
 
@@ -27,6 +27,8 @@ TEST_F(TZ2DebugHudTest, TheReadoutStaysInItsBufferWhateverTheValues) {
     car.m_pathSlice = 12;
     std::string text = TZ2DebugHud::FormatReadout(&car);
     EXPECT_EQ(text.rfind("Slice: 12(12)\nMeters: ", 0), 0u) << text;
+    // The streamed compartment, then the one under the car: none is loaded here.
+    EXPECT_NE(text.find("\nComp: 0\n[0/-1]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nx: 0.0\t y:0.0\t  z: 0.0\n"), std::string::npos) << text;
 
     // Values of any size: the car list and the eight lines are cut at the buffer's end.
@@ -48,12 +50,9 @@ TEST_F(TZ2DebugHudTest, TheReadoutStaysInItsBufferWhateverTheValues) {
 }
 
 // With the option "patchwork" the debug HUD carries the patchwork font's test, loaded for the
-// HUD's life.
+// HUD's life from the face the demo data writes (the installed fonts here); without the face
+// the log says why the test is missing.
 TEST_F(TZ2DebugHudTest, ThePatchworkOptionLoadsTheFontTestForTheHudsLife) {
-    std::string error;
-    const std::string folder = Fs_MapPath("FRONTEND\\Korean");
-    ASSERT_TRUE(datakit::WriteFontFace(folder, "arial", {16}, true, &error)) << error;
-    std::filesystem::rename(folder + "/arial16.ffn", folder + "/arial16bi.ffn");
     delete new TZ2DebugHud();
     EXPECT_FALSE(KoreanTestFont_IsLoaded()) << "no option, no font test";
     hudtest::Option(ARG_PATCHWORK, "");
@@ -61,6 +60,12 @@ TEST_F(TZ2DebugHudTest, ThePatchworkOptionLoadsTheFontTestForTheHudsLife) {
     EXPECT_TRUE(KoreanTestFont_IsLoaded());
     delete hud;
     EXPECT_FALSE(KoreanTestFont_IsLoaded());
+
+    ASSERT_TRUE(std::filesystem::remove(Fs_MapPath("FRONTEND\\Korean\\arial16bi.ffn")));
+    Log();
+    delete new TZ2DebugHud();
+    std::fflush(stdout);
+    EXPECT_NE(Log().find("arial16bi.ffn did not load"), std::string::npos);
 }
 
 }  // namespace tz2debughud_test

@@ -7,6 +7,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gtimer.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/pc/profileautosave.h"
 #include "source/game_objects/fe/simguiinterface.h"
 #include "source/sim/race/gamerules.h"
@@ -269,10 +270,7 @@ bool TZ2RaceResults::OfferPoints() {
         text->Show(!rules->IsCareerMode());
         static const int kSkills[] = {kTxtBeginner, kTxtIntermediate, kTxtAdvanced};
         const int skill = rules->GetDifficulty();
-        const GUIStr name(kSkills[skill >= 0 && skill < 3 ? skill : 0]);
-        GUIStr line;
-        line.Format(GUIStr(kTxtDifficultyVar), name.GetWide() ? name.GetWide() : u"");
-        text->SetText(line);
+        text->SetText(FE_FormatText(kTxtDifficultyVar, GUIStr(kSkills[skill >= 0 && skill < 3 ? skill : 0])));
     }
     GListBox* list = AsList(page->FindChild("<LIST>"));
     if (!list) return true;

@@ -128,6 +128,11 @@ void LightGlow::Draw(SSCameraDirector* director, const float* orientation, const
     if (!position || !UpdateFlash()) return;
     float eye[3], d[3], p[3] = {position[0], position[1], position[2]};
     EyeOf(director, eye);
+    // The sun keeps its offset from the camera, so it faces the camera along that offset: turned
+    // towards the offset as a point, it would show its edge wherever the camera is far from the
+    // world's middle (a long thin streak down the pursuit road).
+    if (m_sun)
+        for (int i = 0; i < 3; ++i) p[i] += eye[i];
     const float dist = Towards(eye, p, d);
     float s = m_scale;
     uint32_t colour = m_colour;
@@ -142,8 +147,6 @@ void LightGlow::Draw(SSCameraDirector* director, const float* orientation, const
         const float fade = dist > 0.0f ? std::min(gTrackGlows.fadeScale / dist, 1.0f) : 1.0f;
         colour = WithAlpha(uint32_t(fade * 255.0f), *this);
     }
-    if (m_sun)
-        for (int i = 0; i < 3; ++i) p[i] += eye[i];  // the sun keeps its offset from the camera
     Vexl::Transform t;
     if (m_fadeOnAngle) {
         BuildBasis(a, &t);

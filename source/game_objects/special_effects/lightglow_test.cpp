@@ -154,6 +154,24 @@ TEST_F(GlowTest, TheSunKeepsItsOffsetAndUsesItsVisibilityOnce) {
     EXPECT_EQ(seen.size(), 1u) << "nothing measured since: the hidden sun is not drawn";
 }
 
+// Far down a road from the world's middle the sun's quad still faces the camera along its
+// offset (the quad's normal, the transform's second row), not edge-on as a long thin streak.
+TEST_F(GlowTest, TheSunFacesTheCameraFarFromTheWorldsMiddle) {
+    camera* cam = director.GetActiveCamera();
+    ASSERT_NE(cam, nullptr);
+    cam->SetPosition(Vec3(40, 1, 3000));
+    LightGlow glow;
+    glow.m_sun = true;
+    glow.m_alpha = 255;
+    glow.m_scale = 2.0f;
+    Draw(glow, 0, 100, -2000);
+    ASSERT_EQ(seen.size(), 1u);
+    const float* normal = seen[0].transform + 4;
+    const float offset[3] = {0.0f, 100.0f, -2000.0f};
+    const float dot = normal[0] * offset[0] + normal[1] * offset[1] + normal[2] * offset[2];
+    EXPECT_NEAR(dot, 2.0f * std::sqrt(100.0f * 100.0f + 2000.0f * 2000.0f), 1.0f);
+}
+
 class SunGlowTest : public GlowTest {
 protected:
     void SetUp() override {

@@ -241,9 +241,13 @@ void Streamer::LevelReset() {
     if (!m_skipNextLoad)
         for (auto& row : m_slots)
             for (Compartment& slot : row) slot.Unload();
-    m_current[0] = m_startCompartment[0];
-    m_direction[0] = 1;
-    m_loadState[0] = 1;
+    // Both player columns go back to their starts, as at the level's start: a column that does
+    // not stream now must not keep where an earlier race left it.
+    for (int p = 0; p < kNumPlayerSlots; ++p) {
+        m_current[p] = m_startCompartment[p];
+        m_direction[p] = 1;
+        m_loadState[p] = 1;
+    }
     Surface_ResetCarCompartments(m_startCompartment[0]);
     LoadAllCompartments();
     ResetFog();

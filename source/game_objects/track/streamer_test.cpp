@@ -319,8 +319,8 @@ TEST_F(StreamerTest, StartSectionFollowsTheHumans) {
     GameRules* rules = gameRules();
     struct Case {
         bool cop, racer;
-        int start;
-    } cases[] = {{false, true, 1}, {true, true, 1}, {true, false, 2}};
+        int start, second;  // the start compartments of player columns 0 and 1
+    } cases[] = {{false, true, 1, 1}, {true, true, 1, 1}, {true, false, 2, 3}};
     for (const Case& c : cases) {
         rules->SetNumCars(2);
         rules->GetCarSlot(0)->mHuman = c.cop;
@@ -329,8 +329,15 @@ TEST_F(StreamerTest, StartSectionFollowsTheHumans) {
         rules->GetCarSlot(1)->mCop = 0;
         Streamer* s = track();
         s->ReadTrackIni();
+        // Where an earlier race left both columns, turned round: a restart puts both back.
+        for (int p : {0, 1}) {
+            s->SetCurrentCompartment(p, 0);
+            s->SetPlayerForward(p, false);
+        }
         s->LevelReset();
         EXPECT_EQ(s->GetPlayerCompartment(0), c.start) << c.cop << c.racer;
+        EXPECT_EQ(s->GetPlayerCompartment(1), c.second) << c.cop << c.racer;
+        EXPECT_TRUE(s->IsPlayerForward(0) && s->IsPlayerForward(1)) << c.cop << c.racer;
     }
     rules->SetNumCars(0);
 }

@@ -36,7 +36,19 @@ float CrossingFraction(const float* a, const float* b, const float* p, const flo
     return std::clamp(((a[0] - p[0]) * ez - (a[2] - p[2]) * ex) / den, 0.0f, 1.0f);
 }
 
-void TestQuad(const QQuad* quad, const float* p, const float* q, WallHit& hit) {
+// An exit edge is a wall for the line only where no other loaded compartment has ground just
+// beyond it: between two compartments of one road it is open.
+bool ExitOpenIn(const SurfaceWallSet& set, const QQuadData* own, const float* a, const float* b) {
+    for (int n = 0; n < set.groundCount; ++n) {
+        if (set.ground[n] == own) continue;
+        const QQuadData* others[2] = {set.ground[n], nullptr};
+        if (!Surface_IsExitBlocked(a, b, others)) return true;
+    }
+    return false;
+}
+
+void TestQuad(const SurfaceWallSet& set, const QQuadData* data, const QQuad* quad, const float* p, const float* q,
+              WallHit& hit) {
     for (int e = 0; e < 4; ++e) {
         if (!quad->wall[e]) continue;
         const float* a = quad->vert[e];
@@ -47,6 +59,7 @@ void TestQuad(const QQuad* quad, const float* p, const float* q, WallHit& hit) {
         const float ex = b[0] - a[0], ez = b[2] - a[2];
         const float len = std::sqrt(ex * ex + ez * ez);
         if (len == 0.0f) continue;
+        if (quad->wall[e] == 255 && ExitOpenIn(set, data, a, b)) continue;
         hit.t = t;
         hit.normal[0] = -ez / len;
         hit.normal[1] = 0.0f;
@@ -55,7 +68,7 @@ void TestQuad(const QQuad* quad, const float* p, const float* q, WallHit& hit) {
     }
 }
 
-void TestData(const QQuadData* data, const float* p, const float* q, WallHit& hit) {
+void TestData(const SurfaceWallSet& set, const QQuadData* data, const float* p, const float* q, WallHit& hit) {
     int c0, r0, c1, r1;
     data->GetCellIndexClamped(p, &c0, &r0);
     data->GetCellIndexClamped(q, &c1, &r1);
@@ -66,7 +79,7 @@ void TestData(const QQuadData* data, const float* p, const float* q, WallHit& hi
             const QQuadCell* cell = data->GetCellAt(float(c), float(r));
             if (!cell || !cell->numWallQuads || QQuadData::LineMissesBox(data->WallBounds(cell), p, q)) continue;
             const uint16_t* list = QQuadData::GetList(cell);
-            for (int i = 0; i < cell->numWallQuads; ++i) TestQuad(data->GetQuad(list[i]), p, q, hit);
+            for (int i = 0; i < cell->numWallQuads; ++i) TestQuad(set, data, data->GetQuad(list[i]), p, q, hit);
         }
 }
 
@@ -76,11 +89,14 @@ static_assert(int(SurfaceWallSet::kMax) == int(Streamer::kMaxNumCompartmentInADr
 
 void Surface_GetWallSet(SurfaceWallSet* set) {
     set->count = 0;
+    set->groundCount = 0;
     Streamer* world = Streamer::GetWorld();
     if (!world) return;
     for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
         const QQuadData* data = world->GetCompartmentSimData(n, 0);
-        if (data && data->IsLoaded() && data->GetNumQuads() && data->AllWallBounds()) set->data[set->count++] = data;
+        if (!data || !data->IsLoaded() || !data->GetNumQuads()) continue;
+        set->ground[set->groundCount++] = data;
+        if (data->AllWallBounds()) set->data[set->count++] = data;
     }
 }
 
@@ -99,7 +115,7 @@ int Surface_LineHitsWallIn(const SurfaceWallSet& set, const float* from, const f
     for (int n = 0; n < set.count; ++n) {
         const QQuadData* data = set.data[n];
         // A compartment whose walls the line misses altogether is not looked into.
-        if (!QQuadData::LineMissesBox(data->AllWallBounds(), from, to)) TestData(data, from, to, hit);
+        if (!QQuadData::LineMissesBox(data->AllWallBounds(), from, to)) TestData(set, data, from, to, hit);
     }
     if (hit.t > 1.0f) return 0;
     for (int i = 0; i < 3; ++i) {

@@ -51,15 +51,19 @@ bool Surface_WallImpulse(Newton* body, const float* normal, const float* hit, fl
 // Non-zero when the segment from -> to leaves the road through a walled quad edge of a loaded
 // compartment. Of several crossings the one nearest `from` is given: the wall's horizontal
 // normal (pointing back to the road side), the crossing point and the fraction of the segment
-// at which it lies. The car index and surface mask say who asks; every wall stops the line.
+// at which it lies. The car index and surface mask say who asks; every wall stops the line, and
+// an exit edge where no other loaded compartment has ground beyond it.
 int Surface_LineHitsWall(const float* from, const float* to, float* normal, float* point, float* value, int carIndex,
                          int surfaceMask);
-// The loaded compartments that have walls, in the order Surface_LineHitsWall searches them: one
-// who tests many segments at once (the camera) finds them once for all.
+// The loaded compartments that have walls, in the order Surface_LineHitsWall searches them, and
+// all loaded compartments with ground (what lies beyond an exit): one who tests many segments at
+// once (the camera) finds them once for all.
 struct SurfaceWallSet {
     enum { kMax = 48 };
     const QQuadData* data[kMax];
     int count = 0;
+    const QQuadData* ground[kMax];
+    int groundCount = 0;
 };
 void Surface_GetWallSet(SurfaceWallSet* set);
 // As Surface_LineHitsWall, in the compartments of the set.

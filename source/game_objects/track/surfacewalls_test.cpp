@@ -158,14 +158,24 @@ TEST_F(Walls, AFanOfSegmentsIsPassedOverUpToTheFirstThatMayMeetAWall) {
     EXPECT_EQ(1, Surface_FirstWallHitFrom(set, from, ends, 1));
 }
 
+// The camera's line query too: between two compartments of one road the exit is open, or the
+// chase camera behind a car that crosses it would be pushed to the car's roof.
 TEST_F(Walls, ExitEdgesStopOnlyWhereNothingLiesBeyond) {
     const float p[3] = {5, 0, 5}, q[3] = {5, 0, -5};
+    float n[3], w[3], value;
     // Compartment 0 alone: the exit leads nowhere.
     world.SetCompartment(0, MeshOf({Walled(Quad(0, 0, 10, 10, 0.0f), 255)}));
     EXPECT_EQ(255, Find(p, q).flag);
+    EXPECT_EQ(1, Surface_LineHitsWall(p, q, n, w, &value, 0, 0));
     // Ground beyond it in the next compartment opens the exit.
     world.SetCompartment(1, MeshOf({Quad(0, -10, 10, 0, 0.0f)}));
     EXPECT_EQ(0, Find(p, q).flag);
+    EXPECT_EQ(0, Surface_LineHitsWall(p, q, n, w, &value, 0, 0));
+    // A wall of flag 1 behind the open exit still stops the line.
+    world.SetCompartment(1, MeshOf({Walled(Quad(0, -10, 10, 0, 0.0f), 1)}));
+    const float far[3] = {5, 0, -15};
+    ASSERT_EQ(1, Surface_LineHitsWall(p, far, n, w, &value, 0, 0));
+    EXPECT_FLOAT_EQ(-10.0f, w[2]);
 }
 
 TEST_F(Walls, IgnoreExitQuadsOpensSideWallsWithGroundBeyond) {

@@ -335,14 +335,18 @@ void KoreanTestFont_Init() {
     char path[kFontPathSize];
     std::snprintf(path, sizeof path, "%s%s", GamePath(kFrontEndFolder), "korean\\arial16bi.ffn");
     gKoreanTestImage = LoadCheckedFont(path);
-    if (!gKoreanTestImage) return;
+    if (!gKoreanTestImage) {
+        std::printf("KoreanTestFont_Init: %s did not load; no patchwork font test\n", path);
+        return;
+    }
     gKoreanTestFont = new ("patchworkfont", CLASS_UI) PatchworkFont(static_cast<FONT*>(gKoreanTestImage), 128, 128, 100);
 }
 
 void KoreanTestFont_Draw() {
     FE* fe = systemManager() ? frontEnd() : nullptr;
     FEDC* dc = fe ? fe->GetDrawContext() : nullptr;
-    if (!gKoreanTestFont || !dc) return;
+    // The view takes the drawn object's clip: it was left at the last object's, a button's.
+    if (!gKoreanTestFont || !dc || !dc->ApplyClip()) return;
     const FONT* font = static_cast<const FONT*>(gKoreanTestImage);
     gKoreanTestFont->DrawPages(dc->GetViewPort(), 0.0f, 140.0f, 1.0f, 0xFFFFFFFFu);
     gKoreanTestFont->DrawText(font,

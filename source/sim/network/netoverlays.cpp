@@ -186,6 +186,8 @@ void Banner::OnIdle(uint32_t ticks) {
     if (!gShownBanner && SimClock::Get().HasMark()) {
         gShownBanner = this;
         if (place) PlaceText(place);
+    } else if (gShownBanner == this && place && mShownPlace != 0 && HudLeaderboard::GetLocalPlace() != mShownPlace) {
+        PlaceText(place);
     }
     // The panel stands in the middle of the screen; the text stays just above it.
     NetStats* panel = NetStats::GetShown();
@@ -229,9 +231,11 @@ void Banner::PlaceText(GText* place) {
         const int won = HudLeaderboard::GetLocalPlace();
         FormatPlace(won, text, sizeof text);
         if (won == 1) HudLeaderboard::MarkWinner();
+        mShownPlace = won;
     }
     place->SetText(GUIStr(text));
     place->Show(true);
+    DEBUGPRINTF("Banner: \"%s\"\n", text);
     GRect extent;
     GRect bounds = place->GetBounds();
     if (place->GetTextExtent(GUIStr(text), extent)) {
@@ -251,9 +255,10 @@ const char* const kRowParts[] = {"<BACKBAR>", "<NUMBOXBCK>", "<NUMBOXTXT>", "<SK
 
 AI::RacerBase* RacerOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
-// In a network game only the cars of players with a difficulty take part.
+// The racers the HUD ranks: no traffic and no police; in a network game only the cars of players
+// with a difficulty take part.
 bool IsListed(Car_tObj* car) {
-    if (!car || car->IsTraffic()) return false;
+    if (!car || car->IsTraffic() || car->IsCop()) return false;
     return !InNetworkGame() || GetPlayerDifficulty(car->GetCarIndex()) != -1;
 }
 
@@ -404,6 +409,18 @@ void NetStats::Update() {
     if (local >= m_listed) return;
     SetGaps(local);
     for (int row = 0; row < m_listed; ++row) ShowRow(row, *m_sorted[row]);
+    // The log keeps each new order of the rows (number, name, time) for those who read it later.
+    std::string rows;
+    for (int row = 0; row < m_listed; ++row)
+        for (const char* tag : {"<NUMBOXTXT>", "<NAMETXT>", "<RACETIME>"}) {
+            const GUI* part = RowChild(row, tag);
+            const char* text = part ? part->GetText().GetAnsi() : nullptr;
+            rows += (rows.empty() ? "" : tag[1] == 'N' && tag[2] == 'U' ? " | " : " ") + std::string(text ? text : "");
+        }
+    if (rows != m_loggedRows) {
+        m_loggedRows = rows;
+        DEBUGPRINTF("NetStats: %s\n", rows.c_str());
+    }
 }
 
 GUI* NetStats::RowChild(int row, const char* tag) { return m_rows[row] ? m_rows[row]->FindChild(tag) : nullptr; }
@@ -423,8 +440,11 @@ void NetStats::ShowRow(int row, const RacerPosInfo& standing) {
     ShowText(RowChild(row, "<NUMBOXTXT>"), text);
     const int skill = GetPlayerDifficulty(car);
     ShowText(RowChild(row, "<SKILL>"), skill == 1 ? "+" : skill == 2 ? "!" : " ");
+    // The race's name of the driver: a local player's is the profile's.
     const AI::RacerBase* racer = RacerOf(car);
-    std::snprintf(text, sizeof text, "%.*s", int(kNameChars), racer && racer->getName() ? racer->getName() : "");
+    const char* name = race ? race->GetDriverName(car) : "";
+    if (!name[0] && racer && racer->getName()) name = racer->getName();
+    std::snprintf(text, sizeof text, "%.*s", int(kNameChars), name);
     ShowText(RowChild(row, "<NAMETXT>"), text);
     ShowIcon(row, car);
 

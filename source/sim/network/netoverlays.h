@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "libs/plexa/include/gui/gbitmap.h"
 #include "libs/plexa/include/gui/gwidget.h"
@@ -30,8 +31,8 @@ public:
 
     int LoadMembers(GResourceFile* file) override;
     int SaveMembers(GResourceFile* file) override;
-    // Places the text once, as soon as the race clock has its mark; then keeps it above the
-    // standings panel while there is one.
+    // Places the text as soon as the race clock has its mark, and again when the place it shows
+    // moves (a finish heard later); keeps it above the standings panel while there is one.
     void OnIdle(uint32_t ticks) override;
     void OnDraw(GDC* dc) override;
 
@@ -47,6 +48,8 @@ private:
     GText* FindPlace();
     void PlaceText(GText* place);
 
+    // The place the text shows; 0 when it shows none (a record, clean driving).
+    int mShownPlace = 0;
     // The text's left edge and middle where the layout put it, taken before the banner moves it.
     GPoint mPlaceHome;
     bool mHomeKnown = false;
@@ -95,4 +98,6 @@ private:
     CarIcon* m_icons[kMaxRows] = {};
     RacerPosInfo m_standings[kMaxRows];
     RacerPosInfo* m_sorted[kMaxRows] = {};
+    // The rows as last written to the log.
+    std::string m_loggedRows;
 };

@@ -165,7 +165,7 @@ TEST_F(RaceOverlaysTest, PlaceTextsGiveTheOrdinalOfTheFirstEightPlaces) {
     }
 }
 
-TEST_F(RaceOverlaysTest, TheBannerPlacesItsTextOnceInTheMiddleOfTheScreen) {
+TEST_F(RaceOverlaysTest, OneBannerPlacesItsTextInTheMiddleOfTheScreenAndFollowsThePlace) {
     ArgManager::Clear();
     HudLeaderboard::SetLocalPlace(2);
     Banner* banner = MakeBanner();
@@ -175,13 +175,15 @@ TEST_F(RaceOverlaysTest, TheBannerPlacesItsTextOnceInTheMiddleOfTheScreen) {
     const GRect place = banner->FindChild("<PLACE>")->GetBounds();
     EXPECT_EQ(place.y, (600 - place.height) / 2);
 
-    // A second banner of the same race leaves the text as it stands.
+    // A second banner of the same race shows nothing; the first follows the place when a
+    // finish heard later moves it.
     HudLeaderboard::SetLocalPlace(5);
     Banner* second = MakeBanner();
     second->OnIdle(0);
     banner->OnIdle(0);
     EXPECT_EQ(Banner::GetShown(), banner);
-    EXPECT_EQ(PlaceText(banner), "2nd PLACE");
+    EXPECT_EQ(PlaceText(banner), "5th PLACE");
+    EXPECT_EQ(banner->FindChild("<PLACE>")->GetBounds().y, (600 - place.height) / 2);
     EXPECT_EQ(PlaceText(second), "");
 }
 

@@ -84,7 +84,12 @@ void ListenForClients() {
     gNet->Listen(uint16_t(port), port ? uint16_t(port + 1) : uint16_t(0));
 }
 
-bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track == 8 || track == 11; }
+// The cabinet's one-way roads, and any track the track table does not make a loop.
+bool IsSingleLapTrack(int32_t track) {
+    if (track == 2 || track == 5 || track == 8 || track == 11) return true;
+    const TrackManager* tracks = trackManager();
+    return tracks && track >= 0 && track < tracks->GetTrackCount() && !tracks->IsLooped(track);
+}
 
 // Cut to the field, always terminated.
 void CopySettingText(char (&field)[ServerSettings::kTextSize], const char* text) {

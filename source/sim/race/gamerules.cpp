@@ -9,6 +9,7 @@
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aiprototype.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
@@ -632,14 +633,15 @@ bool GameRules::PickQuickRaceTrack(PlayerSetup* setup) {
     return false;
 }
 
-// A car the player may drive that has a skin and is not traffic; with none the car stays.
+// A car the player may drive that has a skin, is not traffic and can be built (the AI's model
+// table names it); with none the car stays.
 void GameRules::PickQuickRaceCar(PlayerSetup* setup) {
     VehicleId* vehicles = Vehicles();
     if (!vehicles) return;
     auto qualifies = [&](int car) {
         const VehicleIdRecord* record = vehicles->GetRecord(car);
         return record && setup->IsCarAvailable(car) && (record->mSkinCount > 0 || record->mHasTitleSkin) &&
-               !record->mTraffic;
+               !record->mTraffic && AI::ValidCarModel(car) >= 0;
     };
     int count = 0;
     for (int car = 0; car < kQuickRaceCars; ++car) count += qualifies(car);

@@ -454,11 +454,14 @@ TEST_F(GameRulesTest, QuickRacePicksFromTheUnlocks) {
     AddVehicle(1, "van", 2, true);
     AddVehicle(2, "roadster", 0);
     AddVehicle(30, "pickup", 4, false, 39);  // its id differs from its number: the alternate skin
+    // Car 38 has a skin and is open, but the AI's model table does not reach it: never picked.
+    for (int filler = 4; filler < 38; ++filler) AddVehicle(100 + filler, "bus", 1, true);
+    AddVehicle(38, "plain", 2);
     PlayerSetup* player = rules->GetPlayerSetup(0);
     // Nothing open but what the test opens, not even the starting cars and tracks.
     std::memset(player->m_bCar, 0, sizeof player->m_bCar);
     std::memset(player->m_bTrack, 0, sizeof player->m_bTrack);
-    for (int car : {0, 1, 2, 3}) player->SetCarAvailable(car, true);
+    for (int car : {0, 1, 2, 3, 38}) player->SetCarAvailable(car, true);
     player->UnlockTrack(4, 1);
     player->UnlockTrack(9, 3);
     trackManager()->GetTrackEntry(9)->loop = false;

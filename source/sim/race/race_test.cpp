@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string>
 #include <memory>
 #include <thread>
 #include <typeinfo>
 
+#include "cmn/tarn/rand.h"
 #include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
@@ -281,6 +284,58 @@ TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {
     EXPECT_TRUE(cars[2].isDisabled());
     EXPECT_FLOAT_EQ(race->GetRaceResults(2)->GetFinishTime(), 900.0f);
     EXPECT_TRUE(race->IsOnFinalLap(5));
+    // The road is driven once, whatever the set-up said: the race is decided and ends.
+    EXPECT_EQ(rules->GetNumLaps(), 1);
+    EXPECT_TRUE(race->IsRaceDecided());
+    EXPECT_EQ(race->GetEndTick(), SimClock::Get().GetTicks() + 600);
+}
+
+// However a game hears of the finishers (its own cars as they cross, the others' cars when
+// their messages come), every reader gets one order: by the time as shown, a human first when
+// two show the same time, then the car index.
+TEST_F(RaceTest, FinishersRankOneWayInWhateverOrderTheyAreReported) {
+    struct Report {
+        int car;
+        float ticks;
+    };
+    // Car 0 is the human: 1000.4 shows as 1000 ticks, as car 2's 1000.0 does, and goes first.
+    const Report reports[] = {{2, 1000.0f}, {0, 1000.4f}, {3, 1010.0f}, {1, 990.0f}};
+    const int expected[] = {1, 0, 2, 3};  // places of cars 0..3
+    for (bool network : {false, true}) {
+        int order[] = {0, 1, 2, 3};
+        do {
+            rules->SetData(kNumLaps, 1);
+            rules->SetData(kNumOpps, 3);
+            MakeRace(1, 0);
+            netgame()->SetState(network, false);
+            for (int car = 0; car < 4; ++car) {
+                rules->GetCarSlot(car)->mHuman = car == 0;
+                AddDriver(car, car == 0 ? AI::RaceDriver::kHumanRacer : 5);
+                race->RegisterDriver(car, car == 0 ? Race::kHumanRacer : 5, car == 0 ? "me" : "ai", "coupe", 0, 0);
+                // On the line: the time is the reported one.
+                cars[car].routeLength = 500.0f;
+                cars[car].setDistanceLeft(500.0f);
+            }
+            std::string heard;
+            for (int i : order) {
+                race->LapCompleted(reports[i].car, 1, reports[i].ticks, network ? -1.0f : 0.0f);
+                heard += std::to_string(reports[i].car);
+            }
+            SCOPED_TRACE((network ? "network, heard " : "heard ") + heard);
+            for (int car = 0; car < 4; ++car) {
+                EXPECT_EQ(race->GetFinishPostition(car, 0), expected[car]) << "car " << car;
+                EXPECT_EQ(race->GetRaceResults(car)->GetLapPosition(0), expected[car]) << "car " << car;
+            }
+            // The result table at the race's end orders them alike.
+            int list[kMaxCars] = {};
+            ASSERT_GE(race->GetRacerOrder(list, kMaxCars), 4);
+            for (int place = 0; place < 4; ++place) EXPECT_EQ(expected[list[place]], place) << "car " << list[place];
+            netgame()->SetState(false, false);
+            raceManager()->LevelDeInit();
+            AI::RaceDriver::getList().clear();
+            racers.emplace();
+        } while (std::next_permutation(order, order + 4));
+    }
 }
 
 TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
@@ -550,6 +605,29 @@ TEST_F(RaceTest, SelectionFillsRolesAndKeepsVariationsBounded) {
         }
         raceManager()->LevelDeInit();
         MakeVehicleTable();
+        racers.emplace();
+    }
+}
+
+// A vehicle of the table that the AI's model table does not name (a data set's extra car) cannot
+// be built into a car: neither a racer nor a cop ever drives it.
+TEST_F(RaceTest, NoCarIsDrawnThatTheAICannotBuild) {
+    VehicleId* table = vehicleManager()->GetVehicleIdTable();
+    VehicleIdRecord& extra = table->m_records[table->m_numVehicles++];
+    extra = table->m_records[11];  // class 3, skins and a cop skin
+    extra.mId = 38;
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        RAND_seed(seed);
+        rules->SetData(kNumPlayers, 1);
+        rules->SetData(kNumOpps, 7);
+        rules->SetData(kCops, 1);
+        rules->SetData(kOppCarClass, kClass3);
+        rules->GetCarSlot(0)->mVehicleId = 12;
+        rules->GetCarSlot(0)->mCop = 0;
+        MakeRace(0, 8);
+        for (int car = 1; car < rules->GetNumCars(); ++car)
+            EXPECT_NE(rules->GetCarSlot(car)->mVehicleId, 38) << "seed " << seed << " car " << car;
+        raceManager()->LevelDeInit();
         racers.emplace();
     }
 }

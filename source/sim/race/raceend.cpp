@@ -3,6 +3,7 @@
 // the tournament record are written.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -140,6 +141,11 @@ void Race::ComputePlaces() {
         break;
     }
     if (copyFinal) std::copy(m_places, m_places + kMaxCars, m_finalPlaces);
+    char line[kMaxCars * 12] = "";
+    for (int car = 0, at = 0; car < NumCars() && at < int(sizeof line); ++car)
+        if (m_places[car] != kNoPlace)
+            at += std::snprintf(line + at, sizeof line - size_t(at), " %d:%d", car, int(m_places[car]) + 1);
+    DEBUGPRINTF("RACEMANAGER: places (car:place)%s\n", line);
     GameRules* rules = gameRules();
     if (!judgeMedal || !rules || !IsCareerRace()) return;
     int32_t eventRules[GameRules::kNumEventRules], medals[GameRules::kNumMedals];

@@ -1,6 +1,7 @@
 #include "source/sim/race/racemanager.h"
 
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racekinds.h"
@@ -64,6 +65,15 @@ RaceManager::~RaceManager() {
 
 void RaceManager::CreateRace() {
     GameRules* rules = gameRules();
+    // A point-to-point road is driven once: its end is the finish whatever lap count the set-up
+    // came with (a quick race counts its laps on a track it drew, the command line's track can
+    // replace it), and every reader of the last lap must agree with the lap reports.
+    TrackManager* tracks = trackManager();
+    if (rules && tracks && !tracks->IsLooped() && rules->GetData(kNumLaps) != 1) {
+        DEBUGPRINTF("RaceManager: track %d is not a loop: 1 lap, not %d\n", tracks->GetCurrentTrackIndex(),
+                    int(rules->GetData(kNumLaps)));
+        rules->SetData(kNumLaps, 1);
+    }
     if (!m_race && rules)
         m_race = CreateRaceObject(rules->GetData(kRaceType), rules->GetData(kGameMode), "m_race", Race_MemClass());
     if (m_race && !InNetworkGame()) m_race->SelectVehicles(0);

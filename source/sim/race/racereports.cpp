@@ -103,8 +103,9 @@ float Race::LapCompleted(int car, int lap, float t, float b) {
         if (b + d > 0.0f) t = t - d / (b + d);
     }
     r.SetLapFinish(l, p, t);
+    // Every game ranks the lap the same way, whatever order it hears of the cars in.
+    p = ComputeNetLapPosition(car, p, l);
     if (InNetworkGame()) {
-        p = ComputeNetLapPosition(car, p, l);
         if (car != rules.GetCarSlotValue(0)) {
             const CarSlot* slot = rules.GetCarSlot(car);
             char text[96];
@@ -127,17 +128,22 @@ float Race::LapCompleted(int car, int lap, float t, float b) {
     return t;
 }
 
+// The cars that have ended the lap, in the order the result table gives them (their times as
+// shown, a human first at a tie, then the car index), each with its place in both tables: a
+// report heard late (another game's car, or a car over the line in the same step) moves the cars
+// after it down, so that every reader and every game has one order.
 int Race::ComputeNetLapPosition(int car, int position, int lap) {
     if (!ValidLap(lap)) return position;
     int order[kMaxCars], count = 0;
     for (int c = 0; c < kMaxCars; ++c)
         if (m_participants[c].HasMoreLapsThan(lap)) order[count++] = c;
     std::stable_sort(order, order + count, [this, lap](int a, int b) {
-        return m_participants[a].GetLapEndTime(lap) < m_participants[b].GetLapEndTime(lap);
+        return m_participants[a].CompareFinish(m_participants[b], lap) < 0;
     });
     int result = position;
     for (int i = 0; i < count; ++i) {
         m_participants[order[i]].m_lapPositions[lap] = i;
+        SetFinishPosition(lap, i, order[i]);
         if (order[i] == car) result = i;
     }
     return result;

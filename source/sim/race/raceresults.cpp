@@ -248,14 +248,10 @@ bool RaceResults::GoesBefore(int criterion, const RaceResults& b) const {
     const int last = rules ? rules->GetLastLapIndex() : 0;
     switch (criterion) {
     case 0: {
-        const int ta = int(a.GetLapEndTime(last < GameRules_kMaxLaps ? last : GameRules_kMaxLaps - 1));
-        const int tb = int(b.GetLapEndTime(last < GameRules_kMaxLaps ? last : GameRules_kMaxLaps - 1));
-        if (ta == -1) return false;
-        if (tb == -1) return true;
-        const ShownTime sa(ta), sb(tb);
-        if (sa < sb) return true;
-        if (sb < sa) return false;
-        return IsHumanSlot(a.m_carIndex);
+        const int lap = last < GameRules_kMaxLaps ? last : GameRules_kMaxLaps - 1;
+        const int order = a.CompareFinish(b, lap);
+        // Two humans (or two others) at one shown time both go first here.
+        return order < 0 || (order == 0 && int(a.GetLapEndTime(lap)) != -1 && IsHumanSlot(a.m_carIndex));
     }
     case 1: {
         const int lap = last < GameRules_kMaxLaps ? last : GameRules_kMaxLaps - 1;
@@ -272,6 +268,18 @@ bool RaceResults::GoesBefore(int criterion, const RaceResults& b) const {
         return DistanceLeft(a.m_carIndex) < DistanceLeft(b.m_carIndex);
     default: return false;
     }
+}
+
+int RaceResults::CompareFinish(const RaceResults& b, int lap) const {
+    const RaceResults& a = *this;
+    const int ta = int(a.GetLapEndTime(lap));
+    const int tb = int(b.GetLapEndTime(lap));
+    if (ta == -1 || tb == -1) return ta == tb ? 0 : ta == -1 ? 1 : -1;
+    const ShownTime sa(ta), sb(tb);
+    if (sa < sb) return -1;
+    if (sb < sa) return 1;
+    const bool ha = IsHumanSlot(a.m_carIndex), hb = IsHumanSlot(b.m_carIndex);
+    return ha == hb ? 0 : ha ? -1 : 1;
 }
 
 int RaceResults::Compare(const RaceResults& other, const int32_t criteria[kNumCriteria]) const {

@@ -82,6 +82,11 @@ public:
     // criterion index under which this record goes first, 20 when none.
     int Compare(const RaceResults& other, const int32_t criteria[kNumCriteria]) const;
     bool IsBefore(const RaceResults& other, const int32_t criteria[kNumCriteria]) const;
+    // The finishing order at the end of `lap` as the result table shows it (the race-time
+    // criterion): below 0 when this car goes first, above 0 when the other does, 0 at a tie the
+    // caller breaks by car index. Times are compared in whole ticks as shown (minutes, seconds,
+    // hundredths); a car without a time goes last; at equal shown times a human's car goes first.
+    int CompareFinish(const RaceResults& other, int lap) const;
 
     int32_t m_carIndex = -1;
     int32_t m_bestLap = -1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmn/tarn/rand.h"
+#include "source/game_objects/ai/aiprototype.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/vehicleid.h"
 #include "source/game_objects/car/vehiclemanager.h"
@@ -42,6 +43,10 @@ bool HasSkins(int id) {
     return r && r->mSkinCount > 0;
 }
 
+// A record whose vehicle the AI's model table does not name cannot be built into a car: the
+// race never draws it.
+bool Buildable(const VehicleIdRecord* r) { return AI::ValidCarModel(r->mId) >= 0; }
+
 // Draws one of the candidates that is not yet in the selection; -1 when all are.
 int DrawAbsent(std::vector<int> candidates, const VehicleSelection& sel) {
     while (!candidates.empty()) {
@@ -65,7 +70,7 @@ std::vector<int> CopVehiclesOfClass(int carClass, int humansClass) {
     VehicleId* table = Table();
     for (int i = 0; table && i < table->GetCount(); ++i) {
         const VehicleIdRecord* r = table->GetRecord(i);
-        if (r->mClass == carClass && !r->mTraffic && r->mHasCopSkin) out.push_back(r->mId);
+        if (r->mClass == carClass && !r->mTraffic && r->mHasCopSkin && Buildable(r)) out.push_back(r->mId);
     }
     return out;
 }
@@ -75,7 +80,7 @@ std::vector<int> RacerVehiclesOfClass(int carClass, const VehicleSelection& sel)
     VehicleId* table = Table();
     for (int i = 0; table && i < table->GetCount(); ++i) {
         const VehicleIdRecord* r = table->GetRecord(i);
-        if (r->mClass == carClass && !r->mTraffic && !sel.Present(r->mId)) out.push_back(r->mId);
+        if (r->mClass == carClass && !r->mTraffic && !sel.Present(r->mId) && Buildable(r)) out.push_back(r->mId);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "source/utilities/debug_console/profiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,12 @@ void Mark(float x, uint32_t colour) { RenderObject_DrawLine(Vertex(x, 5.0f, colo
 
 void Text(FONT* font, float x, float y, const char* text) {
     if (font) FONT_drawtext(font, x, y, text);
+}
+
+float TextWidth(FONT* font, const char* text) {
+    float width = 0.0f;
+    if (font) FONT_getrect(font, text, nullptr, nullptr, &width, nullptr);
+    return width;
 }
 
 FONT* DisplayFont() {
@@ -322,6 +329,7 @@ float Profiler::DrawTimers(FONT* font, float x, float y, int) {
     int rows = MaxDisplayed < 256 ? MaxDisplayed : 256;
     const int fit = int((kListBottom - y) / step);
     if (fit < rows) rows = fit;
+    MeasureColumns(font, rows);
     int drawn = 0;
     for (ProfileTimer* t = m_timers; t && drawn < rows; t = t->Next, ++drawn) {
         DrawTimerRow(t, font, x, y);
@@ -330,19 +338,36 @@ float Profiler::DrawTimers(FONT* font, float x, float y, int) {
     return float(drawn) * step;
 }
 
+// The fixed steps suit the font at its smaller scales; at the larger ones (x1.75 in an 800 by
+// 600 view) "Render" ran into the timer's name.
+void Profiler::MeasureColumns(FONT* font, int rows) {
+    const float gap = TextWidth(font, "M");
+    float widest[3] = {0.0f, 0.0f, TextWidth(font, "100.00")};
+    int row = 0;
+    for (ProfileTimer* t = m_timers; t && row < rows; t = t->Next, ++row) {
+        const char* category = Profiler_CategoryName(t->Category);
+        char name[32];
+        std::snprintf(name, sizeof(name), "%.18s", t->Name ? t->Name : "");
+        widest[0] = std::max(widest[0], TextWidth(font, category ? category : ""));
+        widest[1] = std::max(widest[1], TextWidth(font, name));
+    }
+    const float steps[3] = {70.0f, 220.0f, 60.0f};
+    for (int c = 0; c < 3; ++c) m_columns[c] = std::max(steps[c], widest[c] > 0.0f ? widest[c] + gap : 0.0f);
+}
+
 void Profiler::DrawTimerRow(ProfileTimer* timer, FONT* font, float x, float y) {
     const float height = RowHeight * DisplayScale * 0.5f;
     const char* category = Profiler_CategoryName(timer->Category);
     Text(font, x, y, category ? category : "");
-    x += 70.0f;
+    x += m_columns[0];
     char text[32];
     std::snprintf(text, sizeof(text), "%.18s", timer->Name ? timer->Name : "");
     Text(font, x, y, text);
-    x += 220.0f;
+    x += m_columns[1];
     const float percent = timer->GetFigure(PROFILE_STAT_PERCENT_GROSS_CYCLES);
     std::snprintf(text, sizeof(text), "%5.2f", double(percent));
     Text(font, x, y, text);
-    x += 60.0f;
+    x += m_columns[2];
     const uint32_t hue = percent > 75.0f ? kRed : percent > 50.0f ? kYellow : kGreen;
     Bar(x, y, x + percent * 3.0f, y + height, 0x40000000u | hue);
 }

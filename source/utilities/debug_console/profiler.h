@@ -163,6 +163,10 @@ private:
     double m_fps = 0.0;
     char m_fpsText[16] = "FPS 0";
     bool m_keyLatch = false;
+    // How far each row's category, name and percentage move the pen: at least the layout's
+    // steps, and wider when the font's scale makes a column's widest text wider.
+    float m_columns[3] = {70.0f, 220.0f, 60.0f};
+    void MeasureColumns(FONT* font, int rows);
     uint64_t m_logStamp = 0;  // the full stamp of the last logged update
 };
 

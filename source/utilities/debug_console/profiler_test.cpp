@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <limits>
 #include <vector>
 
+#include "cmn/tarn/font.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/render_util/renderobject.h"
+#include "tools/datakit/lib/font.h"
+#include "vexl/font.h"
 
 namespace profiler_test {
 
@@ -226,6 +232,42 @@ TEST_F(ProfilerTest, TimerRowsAndTheirBars) {
         EXPECT_EQ(int(quads.size()), most);
         EXPECT_NEAR(height, most * 21.84f, 1e-3f);
     }
+}
+
+// Every glyph a row draws, by its row.
+std::vector<std::pair<float, float>> gGlyphs;  // y, x
+void RecordGlyph(FONT*, const FONTGLYPH*, float x, float y) { gGlyphs.push_back({y, x}); }
+void NoCall(FONT*) {}
+const FONTDRIVER kGlyphRecorder = {RecordGlyph, NoCall, NoCall, NoCall, NoCall};
+
+// At the display's scale in an 800 by 600 view (1.25 x 1.4) the columns stay apart: each
+// glyph of a row starts after the one before it ends, across the category, the name and the
+// percentage ("Render" is wider than the 70 the layout gives the category).
+TEST_F(ProfilerTest, ColumnsStayApartAtTheLargeFont) {
+    std::string error;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(datakit::FontBuild(datakit::DemoFontSpec(16, false), &data, &error)) << error;
+    // The recorder from the font's creation on: the graphics library's driver wants a device.
+    FONT_installdriver(&kGlyphRecorder);
+    FONT* font = FONT_create(data.data());
+    if (!font) FONT_installdriver(VexlFont::GetDriver());
+    ASSERT_NE(font, nullptr);
+    const float scale = 1.25f * 1.4f, glyphWidth = float(16 * 3 / 5) * scale;
+    font->xscale = font->yscale = scale;
+    gB.Figures[PROFILE_STAT_PERCENT_GROSS_CYCLES - PROFILE_STAT_FIRST_FIGURE] = 24.95f;
+    gGlyphs.clear();
+    gProfiler.DrawTimers(font, 40.0f, 100.0f, 10);
+    FONT_installdriver(VexlFont::GetDriver());
+    ASSERT_FALSE(gGlyphs.empty());
+    std::sort(gGlyphs.begin(), gGlyphs.end());
+    for (size_t i = 1; i < gGlyphs.size(); ++i)
+        if (gGlyphs[i].first == gGlyphs[i - 1].first)
+            EXPECT_GE(gGlyphs[i].second, gGlyphs[i - 1].second + glyphWidth - 1e-3f) << "row at y " << gGlyphs[i].first;
+    // Each bar starts after its row's percentage.
+    ASSERT_FALSE(quads.empty());
+    for (const Quad& q : quads)
+        for (const auto& [y, x] : gGlyphs)
+            if (std::fabs(y - q.v[0].y) < 10.0f) EXPECT_GE(q.v[0].x, x + glyphWidth) << "bar of the row at y " << y;
 }
 
 }  // namespace profiler_test

@@ -32,6 +32,10 @@ T Clamp(T v, T lo, T hi) {
 int32_t SteppedValue(float stepped, int32_t lo, int32_t hi) { return int32_t(Clamp<double>(stepped, lo, hi)); }
 
 // Held against a limit the carry would grow without end; it stays within one of either limit.
+// The acceleration's base, hold count squared times 50: in 32 bits it wraps negative after about
+// 6,554 presses held in one direction.
+float HoldBase(int32_t holdCount) { return float(double(holdCount) * double(holdCount) * 50.0); }
+
 float ClampedCarry(float carry, int32_t value, int32_t lo, int32_t hi) {
     return Clamp(carry, float(int64_t(lo) - value - 1), float(int64_t(hi) - value + 1));
 }
@@ -135,8 +139,8 @@ int cStepMenuItem::handleInput() {
     // Any other key starts the acceleration over.
     if (direction == 0) return result;
     const int divisor = Divisor(*this);
-    const int32_t base = m_holdCount * m_holdCount * 50;
-    const float accel = float(base) / 60.0f * 50.0f / 60.0f / 200.0f;
+    const float base = HoldBase(m_holdCount);
+    const float accel = base / 60.0f * 50.0f / 60.0f / 200.0f;
     step(d, divisor, accel);
     getMenu()->itemChanged(this);
     return result;
@@ -204,8 +208,8 @@ void cByteMenuItem::setRange(uint8_t minimum, uint8_t maximum) {
 
 void cFloatMenuItem::step(float d, int divisor, float) {
     if (!m_target) return;
-    const int32_t base = m_holdCount * m_holdCount * 50;
-    float f = float(base) / float(divisor) / 60.0f * 50.0f / 60.0f / 200.0f;
+    const float base = HoldBase(m_holdCount);
+    float f = base / float(divisor) / 60.0f * 50.0f / 60.0f / 200.0f;
     if (f < 1.0f) f = 1.0f;
     const float stepSize = 0.00005f * f / float(divisor);
     float shown = m_scale * *m_target + m_offset + d * stepSize * (m_max - m_min);

@@ -88,6 +88,24 @@ TEST(DebugMenuValues, HeldAgainstALimitTheValueStaysThere) {
     }
 }
 
+// Held long enough, the hold count's square passes 32 bits (at about 6,554 presses): the value
+// must keep climbing, not turn back towards its minimum.
+TEST(DebugMenuValues, ALongHoldKeepsClimbing) {
+    int32_t value = 0;
+    cIntMenuItem item(1, &value, 0, INT32_MAX, "int");
+    OneRow r(&item);
+    int32_t last = 0;
+    for (int press = 1; press <= 8000; ++press) {
+        r.Press(kRight);
+        if (value < last) {
+            ADD_FAILURE() << "press " << press << ": " << last << " -> " << value;
+            break;
+        }
+        last = value;
+    }
+    EXPECT_GT(value, 30000000);
+}
+
 TEST(DebugMenuValues, ByteStepsWaitForTheCarry) {
     uint8_t value = 10;
     cByteMenuItem item(1, &value, 0, 255, "byte");

@@ -10,6 +10,7 @@
 #include "port/win/win.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/system_init/gameloop.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ void writeCommandLog(int count, char** arguments) {
 }
 
 void writeAuditStart() {
+    // An earlier run that ended without its game's line left its record open.
+    Game_EndAuditRecord();
     FILE* f = Fs_fopen("c:\\audits.txt", "a+");
     if (!f) return;
     char date[9], time[9];

@@ -94,6 +94,21 @@ void writeAuditLine() {
     std::fclose(file);
 }
 
+}  // namespace
+
+void Game_EndAuditRecord() {
+    FILE* file = Fs_fopen("c:\\audits.txt", "a+");
+    if (!file) return;
+    // Reads go where asked; writes always go to the end.
+    if (std::fseek(file, -1, SEEK_END) == 0 && std::fgetc(file) != '\n') {
+        std::fseek(file, 0, SEEK_END);
+        std::fputc('\n', file);
+    }
+    std::fclose(file);
+}
+
+namespace {
+
 // Starts the memory report of the game anew.
 void startMemoryReport() {
     char name[PathSystem::kPathSize + 32];
@@ -132,6 +147,12 @@ int DoGame() {
     if (!ArgManager::IsSet(ARG_NOPLAY)) state = fe->ShowTitle();
     systems->FrontEndDeInitAll();
     fe->SetTitleMode(false);
+    // A quit asked for during the start-up or the title (the window closed over the splash, a
+    // signal) ends the game before the menus open.
+    if (Win_QuitRequested()) {
+        DEBUGPRINTF("DoGame: quit requested before the menus\n");
+        return 0;
+    }
 
     RAND_seed(lowTsc());
     gInFrontEnd = false;

@@ -29,3 +29,6 @@ void Game_RestartRace();
 void Game_AttractMovieName(char* buffer, size_t size);
 // The state a finished race (19) becomes before the audit line; others stay.
 int Game_RemapRaceEnd(int state);
+// Ends the line of c:\audits.txt when a run left it open (a run that played no game, or ended
+// before its game's line): every run's record stays one line of its own.
+void Game_EndAuditRecord();

@@ -131,6 +131,23 @@ TEST_F(TextSysTest, MissingAndDamagedTables) {
     EXPECT_EQ(TextSys_Len(kTextStringCount - 1), 0);
 }
 
+// The enum and the name table are both made from textids.inc: each listed name is at its own
+// id, each id is the one its line gives (stored tables are read by position), and no position
+// outside the list carries a name.
+TEST(TextIds, TableAndEnumAgreeWithTheList) {
+    int listed = 0;
+#define TEXT_ID(name, id)                         \
+    EXPECT_STREQ(kTextIdNames[id], #name) << id;  \
+    EXPECT_EQ(int(name), id) << #name;            \
+    ++listed;
+#include "source/utilities/text/textids.inc"
+#undef TEXT_ID
+    int named = 0;
+    for (const char* name : kTextIdNames) named += *name != 0;
+    EXPECT_EQ(named, listed);
+    EXPECT_EQ(listed, 362);
+}
+
 TEST(TextIds, NamesGiveIds) {
     struct Case {
         const char* name;

@@ -18,10 +18,27 @@ const int kDemoSkins[4] = {0, 1, 15, 16};
 
 namespace {
 
+ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32_t colour);
+
+// The shadow model: the car's footprint, a dark slab on the ground under it. The projected
+// shadow flattens it onto the ground along the sun where the render methods do so; drawn as it
+// stands, it is still only a shadow under the car.
+ModelSpec ShadowModel() {
+    ModelSpec m;
+    m.name = "shadow";
+    ModelGroup base;
+    base.calls.push_back(Box(0.0f, 0.02f, 0.0f, 0.9f, 0.02f, 2.2f, 0xFF000000));
+    m.groups = {base};
+    m.sphereRadius = 2.4f;
+    const float a[3] = {0.9f, 0.04f, 2.2f}, b[3] = {-0.9f, 0.0f, -2.2f};
+    ModelSetBounds(&m, a, b);
+    return m;
+}
+
 // A model file as the game looks it up: the car and its second variation under "car", and a
 // small model of the file's own name, so that the file can be told apart.
 bool Models(const std::string& name, const std::string& vehicle, Bytes* out, std::string* error) {
-    if (name == "shadow") return ModelFileBuild({ModelDemo(name)}, ElfOptions(), out, error);
+    if (name == "shadow") return ModelFileBuild({ShadowModel()}, ElfOptions(), out, error);
     // The second and later cars of one vehicle take "car.variation1" and on, each in a paint of
     // its own.
     std::vector<ModelSpec> models = {CarArtCarModel("car", CarArtGeometries(), CarArtLookOf(vehicle, 0))};

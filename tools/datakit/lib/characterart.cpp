@@ -103,9 +103,25 @@ CarLook StoppedCarLook() {
 
 }  // namespace
 
-ModelSpec CharacterArtPersonModel(const std::string& name) {
+namespace {
+
+// A figure's model: its one call, the sphere round it (centred `centreY` up) and its box.
+ModelSpec FigureOf(const std::string& name, const ModelCall& body, float centreY, float radius, const float (&high)[3],
+                   const float (&low)[3]) {
     ModelSpec m;
     m.name = name;
+    ModelGroup base;
+    base.calls.push_back(body);
+    m.groups = {base};
+    m.sphereCentre[1] = centreY;
+    m.sphereRadius = radius;
+    ModelSetBounds(&m, high, low);
+    return m;
+}
+
+}  // namespace
+
+ModelSpec CharacterArtPersonModel(const std::string& name) {
     ModelCall body;
     body.texture = "tex1";
     // Feet on the ground at y 0, the front at +z: shoes, legs, the belt, the shirt, arms and
@@ -125,14 +141,32 @@ ModelSpec CharacterArtPersonModel(const std::string& name) {
     TexturedBox(&body, -0.11f, 0.11f, 1.54f, 1.8f, -0.12f, 0.1f, kFace, kHeadSide, kHair, kHair, kSkin);
     TexturedBox(&body, -0.125f, 0.125f, 1.76f, 1.87f, -0.13f, 0.11f, kCapFront, kCap, kCap, kCap, kCap);
     TexturedBox(&body, -0.115f, 0.115f, 1.76f, 1.78f, 0.11f, 0.2f, kCapFront, kCap, kCap, kCap, kCap);  // the peak
-    ModelGroup base;
-    base.calls.push_back(body);
-    m.groups = {base};
-    m.sphereCentre[1] = 0.95f;
-    m.sphereRadius = 1.0f;
     const float a[3] = {0.31f, 1.87f, 0.2f}, b[3] = {-0.31f, 0.0f, -0.13f};
-    ModelSetBounds(&m, a, b);
-    return m;
+    return FigureOf(name, body, 0.95f, 1.0f, a, b);
+}
+
+ModelSpec CharacterArtDriverModel(const std::string& name) {
+    ModelCall body;
+    body.texture = "tex1";
+    // From the seat at y 0, under the car's roof: the shirt's body, the arms reaching forward to
+    // the wheel, the hands on it, the neck and the head.
+    TexturedBox(&body, -0.18f, 0.18f, 0.0f, 0.34f, -0.12f, 0.1f, kShirtFront, kShirt, kShirt, kShirt, kShirt);
+    for (float side : {-1.0f, 1.0f}) {
+        const float x0 = side < 0 ? -0.24f : 0.16f, x1 = x0 + 0.08f;
+        TexturedBox(&body, x0, x1, 0.2f, 0.3f, -0.04f, 0.36f, kShirt, kShirt, kShirt, kShirt, kShirt);
+        TexturedBox(&body, x0, x1, 0.2f, 0.3f, 0.36f, 0.44f, kSkin, kSkin, kSkin, kSkin, kSkin);
+    }
+    TexturedBox(&body, -0.04f, 0.04f, 0.34f, 0.38f, -0.04f, 0.04f, kSkin, kSkin, kSkin, kSkin, kSkin);
+    TexturedBox(&body, -0.09f, 0.09f, 0.38f, 0.56f, -0.1f, 0.08f, kFace, kHeadSide, kHair, kHair, kSkin);
+    const float a[3] = {0.24f, 0.56f, 0.44f}, b[3] = {-0.24f, 0.0f, -0.12f};
+    return FigureOf(name, body, 0.28f, 0.5f, a, b);
+}
+
+bool WriteDriverArt(const std::string& actorFolder, const std::string& actor, std::string* error) {
+    Bytes texture;
+    return CharacterArtPersonTexture(&texture, error) &&
+           WriteFigureArt(actorFolder, actor, CharacterArtDriverModel("Model1"), texture, CharacterArtDemoAnims(),
+                          error);
 }
 
 bool CharacterArtPersonTexture(Bytes* out, std::string* error) {
@@ -325,6 +359,17 @@ bool WriteDemoCharacters(const std::string& actorFolder, std::string* error) {
                         CarArtPropModel("Model1", CarArtLookOf("crnvic", 0), true), plain, {held(kArrestCopCarAt)},
                         error) ||
         !WriteCharacterArt(actorFolder, "Camera", {"Model1"}, {cameraClip}, error))
+        return false;
+    // The career screens' event tree, for now a model that draws nothing, standing still in its
+    // clip 0: the screens show their events' texts and buttons.
+    CharacterAnimSpec treeClip;
+    treeClip.id = 0;
+    ModelSpec tree;
+    tree.name = "Model1";
+    tree.groups = {ModelGroup{}};
+    if (!WriteFigureArt(actorFolder, "EventTree2", tree, plain, {treeClip}, error) ||
+        !WriteActorDef(actorFolder, "EventTree2", {{"actorName", "EventTree2"}, {"modelNumber", "1"}, {"textureNumber", "1"}},
+                       error))
         return false;
     const std::vector<std::pair<std::string, std::string>> common = {
         {"modelNumber", "1"}, {"textureNumber", "1"}, {"fps", "15"}};

@@ -28,6 +28,12 @@ bool CharacterArtModelFile(const ModelSpec& model, const std::vector<SkeletonBon
 ModelSpec CharacterArtPersonModel(const std::string& name);
 // The person's texture bank: the shape "tex1", 64 x 64 texels of the face, hair, uniform and shoes.
 bool CharacterArtPersonTexture(Bytes* out, std::string* error);
+// A driver seated on y 0 (the car's seat), its hands forward on the wheel, its head under the
+// demo cars' roof (0.56 m up), textured like the person.
+ModelSpec CharacterArtDriverModel(const std::string& name);
+// A car's driver figure: <actorFolder>/<actor>/animbank.o with the demo animations and Model1,
+// the seated driver.
+bool WriteDriverArt(const std::string& actorFolder, const std::string& actor, std::string* error);
 // Rotation (t<id>_q), translation (t<id>_t) and event (E_t<id>, an event channel of its own)
 // clips for each id, length frames each; events maps ids to the event names their channel fires
 // at frame 1.
@@ -83,7 +89,8 @@ constexpr int kArrestWalkFrames = 45;
 // 10101), the sequence camera "Camera" (its clip 10101 holds it ahead of the stopped car and to
 // its driver's side, looking back at the cars and the walking policeman), the definitions "Cop",
 // "Camera", "Pedestrian", "ArrestCar" and "ArrestCopCar", and an arrest sequence of them all,
-// one-shot at 15 frames per second.
+// one-shot at 15 frames per second; and the career screens' event tree "EventTree2" (its
+// definition, a model that draws nothing yet, and a still clip 0).
 bool WriteDemoCharacters(const std::string& actorFolder, std::string* error);
 
 // An actor definition "<actorFolder>/ActorDef/<name>.adf": section "actor" with the given keys

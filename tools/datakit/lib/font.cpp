@@ -29,7 +29,9 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
     size_t imageAt = (kernAt + 4 + kerns.size() * 4 + 15) & ~size_t(15);
     // The image carries a stampack record: the room where the texture code keeps the record of
     // the texture made from it. A 4-bit sheet has its colour table between the two.
-    const size_t rowBytes = def.sheet4 ? (size_t(def.imageWidth) + 1) / 2 : size_t(def.imageWidth);
+    const size_t rowBytes = def.sheet4 ? (size_t(def.imageWidth) + 1) / 2
+                            : def.argb ? size_t(def.imageWidth) * 4
+                                       : size_t(def.imageWidth);
     size_t pixelsEnd = imageAt + 16 + rowBytes * def.imageHeight;
     const size_t clutAt = (pixelsEnd + 15) & ~size_t(15);
     const size_t imageEnd = def.sheet4 ? clutAt + 16 + 4 * 16 : pixelsEnd;
@@ -37,6 +39,10 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
     size_t total = def.stampack ? stampackAt + 16 + 64 : imageEnd;
     if (!def.pixels.empty() && def.pixels.size() != size_t(def.imageWidth) * def.imageHeight) {
         if (error) *error = "pixel count differs from the image size";
+        return false;
+    }
+    if (def.argb && (def.sheet4 || def.argbPixels.size() != size_t(def.imageWidth) * def.imageHeight)) {
+        if (error) *error = "a 32-bit sheet needs one colour a pixel";
         return false;
     }
     if (def.clut.size() > 16) {
@@ -91,9 +97,11 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
         f[at + 2] = uint8_t(kerns[k].amount);
         f[at + 3] = uint8_t(kerns[k].code);
     }
-    f[imageAt] = def.sheet4 ? 0x79 : 0x64;
+    f[imageAt] = def.sheet4 ? 0x79 : def.argb ? 0x7D : 0x64;
     Put<uint16_t>(&f, imageAt + 4, uint16_t(def.imageWidth));
     Put<uint16_t>(&f, imageAt + 6, uint16_t(def.imageHeight));
+    for (size_t i = 0; def.argb && i < def.argbPixels.size(); ++i)
+        Put<uint32_t>(&f, imageAt + 16 + 4 * i, def.argbPixels[i]);
     for (size_t i = 0; i < def.pixels.size(); ++i) {
         const size_t x = i % size_t(def.imageWidth), y = i / size_t(def.imageWidth);
         if (!def.sheet4) {
@@ -160,6 +168,20 @@ FontSpec DemoFontSpec(int size, bool sheet4) {
     return s;
 }
 
+namespace {
+
+bool WriteFaceFile(const std::string& path, int size, bool sheet4, std::string* error, const FontSpecMaker& make) {
+    FontSpec face;
+    if (!make)
+        face = DemoFontSpec(size, sheet4);
+    else if (!make(size, sheet4, &face, error))
+        return false;
+    Bytes font;
+    return FontBuild(face, &font, error) && WriteFile(path, font, error);
+}
+
+}  // namespace
+
 bool WriteFontFace(const std::string& folder, const std::string& base, const std::vector<int>& sizes, bool sheet4,
                    std::string* error, const FontSpecMaker& make) {
     for (int size : sizes) {
@@ -167,16 +189,9 @@ bool WriteFontFace(const std::string& folder, const std::string& base, const std
             if (error) *error = "font sizes run from 2 to 99";
             return false;
         }
-        FontSpec face;
-        if (!make)
-            face = DemoFontSpec(size, sheet4);
-        else if (!make(size, sheet4, &face, error))
-            return false;
-        Bytes font;
-        if (!FontBuild(face, &font, error)) return false;
         char name[16];
         std::snprintf(name, sizeof name, "%02d.ffn", size);
-        if (!WriteFile(folder + "/" + base + name, font, error)) return false;
+        if (!WriteFaceFile(folder + "/" + base + name, size, sheet4, error, make)) return false;
     }
     return true;
 }
@@ -191,10 +206,16 @@ std::string FontsIniText(const std::vector<FontsIniEntry>& entries) {
     return IniText(sections);
 }
 
-bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make) {
-    const std::string ini = FontsIniText({{0, "arial16", 0, 0}, {1, "arial12", 1, 0}});
+bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make,
+                    const FontSpecMaker& hudMake) {
+    const std::string ini =
+        FontsIniText({{0, "arial16", 0, 0}, {1, "arial12", 1, 0}, {2, "hud16", 0, 0}, {3, "hud12", 0, 0}});
     return WriteFontFace(folder, "arial", {12, 16}, false, error, make) &&
            WriteFontFace(folder + "/Korean", "arial", {12, 16}, true, error, make) &&
+           WriteFontFace(folder, "hud", {12, 16}, false, error, hudMake) &&
+           WriteFontFace(folder + "/Korean", "hud", {12, 16}, false, error, hudMake) &&
+           // The patchwork font test of the race's debug readout (option "patchwork").
+           WriteFaceFile(folder + "/Korean/arial16bi.ffn", 16, true, error, make) &&
            WriteFile(folder + "/fonts.ini", ini.data(), ini.size(), error);
 }
 

@@ -39,6 +39,10 @@ struct FontSpec {
     bool sheet4 = false;
     std::vector<uint32_t> clut;
     std::vector<uint8_t> pixels;  // one value a pixel, row by row (alpha or index); empty: zeros
+    // A 32-bit sheet instead: one 0xAARRGGBB value a pixel, for glyphs with colours of their own
+    // (light letters in a dark outline, which the text colour tints alike).
+    bool argb = false;
+    std::vector<uint32_t> argbPixels;
     bool stampack = true;                   // room for the texture record after the image
     std::vector<FontGlyphSpec> glyphs;
     std::vector<FontKernSpec> kerns;
@@ -65,7 +69,11 @@ struct FontsIniEntry {
     int when = 0;
 };
 std::string FontsIniText(const std::vector<FontsIniEntry>& entries);
-// The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean.
-bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make = {});
+// The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean:
+// "arial" at 12 and 16 pixels, drawn by `make`, and the race HUD's "hud" at the same sizes, drawn
+// by `hudMake` (the HUD's texts lie over the moving scene, so the demo draws them outlined); and
+// the patchwork font test's face, FOLDER/Korean/arial16bi.ffn.
+bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make = {},
+                    const FontSpecMaker& hudMake = {});
 
 }  // namespace datakit

@@ -109,10 +109,77 @@ bool RenderedFontSpec(const std::string& faceFile, int size, bool sheet4, FontSp
     return true;
 }
 
+FontSpec OutlinedFontSpec(const FontSpec& in, float radius) {
+    const int r = int(std::ceil(radius));
+    FontSpec s = in;
+    s.sheet4 = false;
+    s.clut.clear();
+    s.pixels.clear();
+    s.argb = true;
+    int cellWidth = 1, cellHeight = 1;
+    for (const FontGlyphSpec& g : in.glyphs) {
+        cellWidth = std::max(cellWidth, g.width + 2 * r + 1);
+        cellHeight = std::max(cellHeight, g.height + 2 * r + 1);
+    }
+    const int perRow = 16, rows = (int(in.glyphs.size()) + perRow - 1) / perRow;
+    s.imageWidth = 16;
+    while (s.imageWidth < perRow * cellWidth) s.imageWidth *= 2;
+    s.imageHeight = std::max(1, rows * cellHeight);
+    s.argbPixels.assign(size_t(s.imageWidth) * s.imageHeight, 0);
+    auto alpha = [&in](const FontGlyphSpec& g, int x, int y) -> float {
+        if (x < 0 || y < 0 || x >= g.width || y >= g.height || in.pixels.empty()) return 0.0f;
+        const uint8_t v = in.pixels[size_t(g.y + y) * in.imageWidth + g.x + x];
+        return in.sheet4 ? float(v) / 15.0f : float(v) / 255.0f;
+    };
+    for (size_t i = 0; i < in.glyphs.size(); ++i) {
+        const FontGlyphSpec& from = in.glyphs[i];
+        FontGlyphSpec& g = s.glyphs[i];
+        g.x = uint16_t(int(i) % perRow * cellWidth);
+        g.y = uint16_t(int(i) / perRow * cellHeight);
+        // Each letter steps on by its outline too, so the outlines of neighbours and the gap of
+        // a space stay apart.
+        g.advance = from.advance + r;
+        if (from.width == 0 || from.height == 0) continue;
+        g.width = uint8_t(std::min(255, from.width + 2 * r));
+        g.height = uint8_t(std::min(255, from.height + 2 * r));
+        g.xoffset = int8_t(std::clamp(from.xoffset - r, -128, 127));
+        g.yoffset = int8_t(std::clamp(from.yoffset - r, -128, 127));
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                // The outline's cover: the letter's, spread over a disc of the radius,
+                // fading over its last pixel.
+                float outline = 0.0f;
+                for (int dy = -r; dy <= r; ++dy)
+                    for (int dx = -r; dx <= r; ++dx) {
+                        const float d = std::sqrt(float(dx * dx + dy * dy));
+                        const float weight = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
+                        outline = std::max(outline, weight * alpha(from, x - r + dx, y - r + dy));
+                    }
+                // The white letter laid over the black outline, its half-covered edge still
+                // white: a small face scaled up keeps pixels of the text's own colour.
+                const float letter = alpha(from, x - r, y - r);
+                const float cover = letter + outline * (1.0f - letter);
+                if (cover <= 0.0f) continue;
+                const uint32_t a = uint32_t(std::lround(cover * 255.0f));
+                const uint32_t c = uint32_t(std::lround(std::min(1.0f, 2.0f * letter / cover) * 255.0f));
+                s.argbPixels[size_t(g.y + y) * s.imageWidth + g.x + x] = a << 24 | c << 16 | c << 8 | c;
+            }
+    }
+    return s;
+}
+
 bool WriteRenderedDemoFonts(const std::string& folder, const std::string& faceFile, std::string* error) {
-    return WriteDemoFonts(folder, error, [&faceFile](int size, bool sheet4, FontSpec* out, std::string* err) {
+    const auto plain = [&faceFile](int size, bool sheet4, FontSpec* out, std::string* err) {
         return RenderedFontSpec(faceFile, size, sheet4, out, err);
-    });
+    };
+    // The HUD's faces are never patchwork: 32-bit sheets in either folder.
+    const auto outlined = [&faceFile](int size, bool, FontSpec* out, std::string* err) {
+        FontSpec face;
+        if (!RenderedFontSpec(faceFile, size, false, &face, err)) return false;
+        *out = OutlinedFontSpec(face, float(size) / 6.0f);
+        return true;
+    };
+    return WriteDemoFonts(folder, error, plain, outlined);
 }
 
 }  // namespace datakit

@@ -14,8 +14,11 @@ namespace datakit {
 // 4-bit sheet), with their advances and placement.
 bool RenderedFontSpec(const std::string& faceFile, int size, bool sheet4, FontSpec* out, std::string* error);
 
+// The face's letters, white, in a black outline of RADIUS pixels, on a 32-bit sheet.
+FontSpec OutlinedFontSpec(const FontSpec& face, float radius);
+
 // The demo front end's fonts ("fonts.ini" and its faces, in FOLDER and FOLDER/Korean) drawn
-// from FACEFILE.
+// from FACEFILE, the HUD's outlined.
 bool WriteRenderedDemoFonts(const std::string& folder, const std::string& faceFile, std::string* error);
 
 // DejaVu Sans as Debian's fonts-dejavu-core installs it.

@@ -1,6 +1,7 @@
 #include "tools/datakit/lib/guiart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -101,6 +102,46 @@ GuiImage GuiSolidImage(const std::string& name, int width, int height, uint32_t 
             const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
             PutPixel(&image.pixels, width, x, y, edge ? frame : fill);
         }
+    return image;
+}
+
+GuiImage GuiDialFace(const std::string& name, int size) {
+    GuiImage image{name, size, size, Bytes(size_t(size) * size_t(size) * 4)};
+    const float c = float(size - 1) / 2.0f, r = float(size) / 2.0f - 1.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = float(x) - c, dy = float(y) - c, d = std::sqrt(dx * dx + dy * dy);
+            uint32_t colour = 0;  // clear outside the face
+            if (d <= r - 3.0f)
+                colour = 0xD0101418u;
+            else if (d <= r)
+                colour = 0xFFC8CCD2u;  // the rim
+            // Nine ticks over the top half, from the left (the needle's 0) round to the right
+            // (its full scale), the last two red.
+            if (d > r - 10.0f && d <= r - 3.0f && dy <= 0.5f) {
+                const float turn = std::atan2(-dx, -dy) / 6.2831853f;  // 0 up, 0.25 left
+                const float v = (0.25f - turn) * 2.0f;                 // 0 left .. 1 right
+                const float nearest = std::round(v * 8.0f) / 8.0f;
+                if (std::fabs(v - nearest) * 3.1415927f * (r - 6.0f) < 1.2f)
+                    colour = nearest >= 0.8f ? 0xFFFF3030u : 0xFFF0F0F0u;
+            }
+            PutPixel(&image.pixels, size, x, y, colour);
+        }
+    return image;
+}
+
+GuiImage GuiNeedle(const std::string& name, int width, int height) {
+    GuiImage image{name, width, height, Bytes(size_t(width) * size_t(height) * 4)};
+    // Narrowing to its tip at the top, red with a light core.
+    for (int y = 0; y < height; ++y) {
+        const float half = (float(width) / 2.0f) * (0.35f + 0.65f * float(y) / float(height - 1));
+        for (int x = 0; x < width; ++x) {
+            const float off = std::fabs(float(x) + 0.5f - float(width) / 2.0f);
+            uint32_t colour = 0;
+            if (off <= half) colour = off <= half * 0.4f ? 0xFFFFC0A0u : 0xFFFF2818u;
+            PutPixel(&image.pixels, width, x, y, colour);
+        }
+    }
     return image;
 }
 
@@ -205,8 +246,7 @@ bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
     const std::vector<GuiImage> art = {GuiSolidImage("shon", 20, 20, 0xFFFF3030, 0xFF000000),
                                        GuiSolidImage("shof", 20, 20, 0xFF402020, 0xFF000000),
                                        GuiSolidImage("mbar", 64, 8, 0xFFFF8000, 0xFFFFFFFF),
-                                       GuiSolidImage("ndle", 8, 64, 0xFFFF2020, 0xFFFF2020),
-                                       GuiSolidImage("dial", 64, 64, 0xC0202020, 0xFFFFFFFF)};
+                                       GuiNeedle("ndle", 6, 32), GuiDialFace("dial", 80)};
     if (!ShapeBankBuild(SingleBankSpecs(art), ShapeBankOptions{}, &hud.bank, error)) return false;
     out->push_back(hud);
 

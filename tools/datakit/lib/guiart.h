@@ -26,6 +26,11 @@ struct GuiImage {
 
 // A solid image with a one-pixel frame of the second colour (both 0xAARRGGBB).
 GuiImage GuiSolidImage(const std::string& name, int width, int height, uint32_t fill, uint32_t frame);
+// A gauge's round face, SIZE across: dark, a light rim, ticks over its top half from the left
+// round to the right, as the HUD's needles sweep; clear outside the circle.
+GuiImage GuiDialFace(const std::string& name, int size);
+// A gauge's needle, its tip at the top: red, narrowing, with a light core.
+GuiImage GuiNeedle(const std::string& name, int width, int height);
 
 // The entries of an atlas bank: a placeholder per image, then MAIN (power-of-two sides, images
 // packed in rows). Names shorter than 4 characters are written without trailing blanks.

@@ -7,8 +7,9 @@ namespace datakit {
 std::string GuiDashboardFile(const std::string& carName) { return "pc\\pc.hud.dash." + carName; }
 
 std::vector<GuiObject> GuiDashboardChildren() {
-    // The dashboard is 640 x 100 at the bottom of the screen; the dial sits in its middle.
-    GuiObject dial = GuiWidget("<DIAL>", "GStaticImage", 288, 0, 64, 64);
+    // The dashboard is 640 x 100 at the bottom of the screen, shown from the bumper; its dial
+    // lies under the HUD's speedometer (guihud.cpp).
+    GuiObject dial = GuiWidget("<DIAL>", "GStaticImage", 220, 6, 80, 80);
     dial.members.push_back({"GStaticImage.mShape", "[PC:HUD]dial"});
     return {dial};
 }

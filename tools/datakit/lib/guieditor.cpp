@@ -10,14 +10,24 @@ const char* const kGuiEditorDialogFile = "Edit\\EditDialogs.gui";
 
 namespace {
 
+const char kEditorFont[] = "Editor text";
+// The editor's panels and dialogs: dark behind light text, so that a dialog hides what lies
+// under it (the property list, another dialog).
+const uint32_t kBackdropTop = 0xFF343A46u, kBackdropBottom = 0xFF1E2228u;
+
 GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, const std::string& event,
                  const std::string& handler) {
     GuiObject button = GuiWidget(tag, "GButton", x, y, w, 18, text);
+    button.members.push_back({"GUI.mPalette", kGuiButtonPalette});
     button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     // No button art for the editor: the library's grey box with the text in it.
     button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     if (!handler.empty()) button.handlers = {{event, handler}};
     return button;
+}
+
+GuiObject Backdrop(int width, int height) {
+    return GuiPanel("<BACKDROP>", 0, 0, width, height, kBackdropTop, kBackdropBottom);
 }
 
 // A tree's rows need a height: without one they all lie on its first line and take no clicks.
@@ -110,7 +120,9 @@ GuiObject TreePanel() {
     }
     // Tall enough for the last row of buttons: what lies outside the panel takes no clicks.
     const int rows = (i + columns - 1) / columns;
+    kids.push_back(Backdrop(kPanelWidth, 310 + rows * 18));
     GuiObject panel = GuiWidget("<TreePanel>", "GWidget", kPanelX, 0, kPanelWidth, 310 + rows * 18);
+    panel.members.push_back({"GUI.mPalette", kGuiLightPalette});
     return Parent(panel, "Edit\\TreePanelKids.gui", std::move(kids));
 }
 
@@ -136,6 +148,7 @@ GuiObject StatusPanel() {
 GuiObject EditorWindow() {
     GuiObject window = GuiWidget("<Editor>", "_GEditor", 0, 0, 640, 480);
     window.members.push_back({"GUI.mZOrder", "-1"});
+    window.members.push_back({"GUI.mFont", kEditorFont});
     window.handlers = {{"GEVENT_BEGIN", "GEdit_BEGIN_Editor"}, {"GEVENT_END", "GEdit_END_Editor"}};
     GuiObject marquee = GuiWidget("<EditMarquee>", "GMarquee", 0, 0, 0, 0);
     marquee.members.push_back({"GUI.mStyle", "GS_DISABLE"});
@@ -169,7 +182,10 @@ GuiObject Dialog(const std::string& instance, const std::string& className, int 
     }
     all.push_back(OkCancel("<OK>", 50, height - 26));
     all.push_back(OkCancel("<CANCEL>", kDialogWidth - 130, height - 26));
+    all.push_back(Backdrop(kDialogWidth, height));
     GuiObject dialog = GuiWidget(instance, className, (640 - kDialogWidth) / 2, (480 - height) / 2, kDialogWidth, height);
+    dialog.members.push_back({"GUI.mFont", kEditorFont});
+    dialog.members.push_back({"GUI.mPalette", kGuiLightPalette});
     return Parent(dialog, "Edit\\" + instance + "Kids.gui", std::move(all));
 }
 
@@ -223,6 +239,8 @@ GuiObject ListAndButtons(const std::string& instance, const std::string& classNa
 }
 
 }  // namespace
+
+std::vector<GuiFontSpec> GuiEditorFonts() { return {{kEditorFont, "arial12", 1.0f, 1.0f, ""}}; }
 
 GuiObject GuiEditorInterface() {
     GuiObject screen = GuiWidget("The Screen", "GWidget", 0, 0, 640, 480);

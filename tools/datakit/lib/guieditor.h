@@ -8,11 +8,15 @@
 
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/guilayout.h"
+#include "tools/datakit/lib/guiresources.h"
 
 namespace datakit {
 
 extern const char* const kGuiEditorDialogFile;  // "Edit\EditDialogs.gui"
 
+// The editor's own font, "Editor text" (small enough for its buttons' labels and its property
+// list's keys), for the front end's fonts.gdc.
+std::vector<GuiFontSpec> GuiEditorFonts();
 // "<IEditor>" with its whole tree below it.
 GuiObject GuiEditorInterface();
 std::vector<GuiObject> GuiEditorDialogs();

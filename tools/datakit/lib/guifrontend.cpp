@@ -13,6 +13,7 @@
 #include "tools/datakit/lib/guinetfe.h"
 #include "tools/datakit/lib/guioptions.h"
 #include "tools/datakit/lib/guiraceoverlays.h"
+#include "tools/datakit/lib/texttable.h"
 
 namespace datakit {
 
@@ -450,7 +451,8 @@ std::vector<GuiObject> GuiOptionPages() {
     credits.members.push_back({"TZ2Credits.mFFwd", "4"});
     credits.members.push_back({"TZ2Credits.mRev", "-4"});
     credits.members.push_back({"TZ2Credits.mTitleColor", GuiColor(0xFFFFD040)});
-    credits.members.push_back({"TZ2Credits.mLastCreditID", "KTxtcred3110"});
+    // The end by number: the name of the credits' last id, spelt with a capital K, finds nothing.
+    credits.members.push_back({"TZ2Credits.mLastCreditID", "kEnum" + std::to_string(DemoCreditsEnd())});
     for (GuiObject& page : out)
         if (page.instance == "Credits") {
             page.childrenFile = "CreditsKids.gui";
@@ -554,6 +556,7 @@ std::vector<GuiFontSpec> GuiFonts() {
                                       {"Message", "arial16", 1.0f, 1.0f, ""},
                                       {"Title", "arial16", 2.0f, 2.0f, ""}};
     for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
+    for (const GuiFontSpec& font : GuiEditorFonts()) fonts.push_back(font);
     return fonts;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/datakit/lib/guihud.h"
 
+#include <cmath>
 #include <string>
 
 namespace datakit {
@@ -116,7 +117,12 @@ std::vector<GuiObject> Instruments() {
     GuiObject reset = Message("Reset", 250, 116, 140, 24, "");
     reset.handlers.clear();
 
-    GuiObject tach = GuiWidget("<TACHOMETER>", "HudTachometer", 380, 330, 80, 80);
+    // The two gauges sit under the player's car, below its tail, each needle on a round face;
+    // the rev lamps light round the tachometer's rim.
+    const int speedoX = 220, tachX = 340, gaugeY = 386, gauge = 80;
+    GuiObject speedoFace = Art("<SPEEDO_FACE>", "GStaticImage", speedoX, gaugeY, gauge, gauge, "HUD]dial");
+    GuiObject tachFace = Art("<TACH_FACE>", "GStaticImage", tachX, gaugeY, gauge, gauge, "HUD]dial");
+    GuiObject tach = GuiWidget("<TACHOMETER>", "HudTachometer", tachX, gaugeY, gauge, gauge);
     tach.childrenFile = "HudTachKids.gui";
     tach.members.insert(tach.members.end(), {{"HudTachometer.mMinRPM", "0"},
                                              {"HudTachometer.mMaxRPM", "12000"},
@@ -124,20 +130,23 @@ std::vector<GuiObject> Instruments() {
                                              {"MNeedle.mStart", "[-0.7, -0.7, 0.0]"},
                                              {"MNeedle.mEnd", "[0.7, -0.7, 0.0]"}});
     for (int k = 10; k <= 23; ++k) {
-        const int angle = (k - 10) * 5;
-        tach.children.push_back(Art(std::to_string(k * 500), "GStaticImage", 60, 70 - angle, 8, 4, "ICONS]dot"));
+        // At the needle's place for k x 500 rpm, just inside the rim: 0 left, full scale right.
+        const double v = k * 500.0 / 12000.0, a = 3.14159265 * (1.0 - v);
+        const int x = int(std::lround(gauge / 2.0 + 32.0 * std::cos(a))) - 4;
+        const int y = int(std::lround(gauge / 2.0 - 32.0 * std::sin(a))) - 2;
+        tach.children.push_back(Art(std::to_string(k * 500), "GStaticImage", x, y, 8, 4, "ICONS]dot"));
     }
-    GuiObject speedo = GuiWidget("<SPEEDOMETER>", "HudSpeedometer", 290, 330, 80, 80);
+    GuiObject speedo = GuiWidget("<SPEEDOMETER>", "HudSpeedometer", speedoX, gaugeY, gauge, gauge);
     speedo.members.insert(speedo.members.end(), {{"HudSpeedometer.mMinMPH", "0"},
                                                  {"HudSpeedometer.mMaxMPH", "160"},
                                                  {"MNeedle.mImage", "[PC:HUD]ndle"},
                                                  {"MNeedle.mStart", "[-0.7, -0.7, 0.0]"},
                                                  {"MNeedle.mEnd", "[0.7, -0.7, 0.0]"}});
-    // The look the layout editor shows; in a race the dashboard takes its children from the
-    // player's car's own file (guidash.h).
+    // The look the layout editor shows; in a race the dashboard (shown with the bumper camera)
+    // takes its children from the player's car's own file (guidash.h).
     GuiObject dash = GuiWidget("<DASH>", "HudDashboard", 0, 380, 640, 100);
     dash.childrenFile = "HudDashKids.gui";
-    dash.children = {Art("<DIAL>", "GStaticImage", 288, 0, 64, 64, "HUD]dial")};
+    dash.children = {Art("<DIAL>", "GStaticImage", speedoX, gaugeY - 380, gauge, gauge, "HUD]dial")};
 
     GuiObject wrongWay = Message("<WW1>", 220, 160, 200, 40, "Hud_WrongWay");
     wrongWay.members.push_back({"GUI.mText", "WRONG WAY"});
@@ -150,13 +159,16 @@ std::vector<GuiObject> Instruments() {
                                            {"HudMap.mCopShape", "[PC:ICONS]ring"},
                                            {"HudMap.mBackground", "[64, 0, 0, 0]"}});
 
+    // The faces first, under their needles.
     return {GuiWidget("<MIRROR>", "HudRearView", 220, 10, 200, 60),
             map,
             meter,
             reset,
+            dash,
+            speedoFace,
+            tachFace,
             tach,
             speedo,
-            dash,
             Picture("HSA_SHIFTNOW", 310, 270, 20, 20, "HUD]shon"),
             Picture("HSA_SHIFT_LITE_ON", 340, 270, 20, 20, "HUD]shon"),
             Picture("HSA_SHIFT_LITE_OFF", 340, 270, 20, 20, "HUD]shof"),
@@ -220,7 +232,7 @@ void GuiAddHudOverlays(std::vector<GuiObject>* interfaceLayouts) {
 }
 
 std::vector<GuiFontSpec> GuiHudFonts() {
-    return {{"Nhud Med", "arial12", 1.0f, 1.0f, ""}, {"Nhud Lrg", "arial16", 1.0f, 1.0f, ""}};
+    return {{"Nhud Med", "hud12", 1.0f, 1.0f, ""}, {"Nhud Lrg", "hud16", 1.0f, 1.0f, ""}};
 }
 
 }  // namespace datakit

@@ -56,11 +56,17 @@ GuiObject QuickRaceLoad() {
     GuiObject red = Box("<REDDOT>", 580, 430, 12, 12, 0xFFFF2020);
     GuiObject tip = GuiWidget("<TIP>", "GText", 60, 300, 520, 40);
     tip.handlers = {{"GEVENT_BEGIN", "Loading_QvTip"}};
+    // A tip longer than the line wraps inside the box's width.
+    tip.members.push_back({"GText.mTextStyle", "TS_WORDWRAP"});
     std::vector<GuiObject> kids = {Box("<BACK>", 120, 400, 400, 12, 0xFF303030), Box("<BAR>", 120, 400, 0, 12, 0xFFE0C040),
                                    white, red, tip};
+    // Each label shows the action on its stick or thumb button, beside the caption naming it.
     const char* const labels[] = {"<AXIS_0_X>", "<AXIS_1_X>", "<RIGHT_THUMB_UP>", "<RIGHT_THUMB_DOWN>"};
+    const char* const captions[] = {"Stick 1:", "Stick 2:", "Right stick up:", "Right stick down:"};
     for (int i = 0; i < 4; ++i) {
-        GuiObject label = GuiWidget(labels[i], "GText", 60 + (i % 2) * 260, 200 + (i / 2) * 30, 240, 24);
+        const int x = 60 + (i % 2) * 260, y = 200 + (i / 2) * 30;
+        kids.push_back(GuiWidget("<CAPTION" + std::to_string(i) + ">", "GText", x, y, 135, 24, captions[i]));
+        GuiObject label = GuiWidget(labels[i], "GText", x + 135, y, 115, 24);
         label.handlers = {{"GEVENT_BEGIN", "Loading_ControllerSetting"}};
         kids.push_back(label);
     }

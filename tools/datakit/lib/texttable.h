@@ -16,10 +16,17 @@ enum { TEXT_STRING_COUNT = 2630 };
 // The 8-bit table keeps code points up to 255 and writes '?' for the others.
 Bytes WriteTextTable(const std::vector<std::string>& strings, bool unicode);
 
-// The demo's texts: readable English for every id, most made from the id's name
-// (DemoTextFromName), the rest (units, gear letters, numbers' formats, short names) written out.
+// The demo's texts: a written English line for every text the game names, the credits from the
+// first credits id (kTxttit100) to DemoCreditsEnd and the texts the demo data names by number;
+// a text without a line reads as its name made into words (DemoTextFromName), and ids without a
+// name or a line are empty.
 std::vector<std::string> DemoTexts();
 std::string DemoTextFromName(const std::string& name);
+// Which ids have a written line; the ids given a line more than once (a slip: the later wins).
+std::vector<bool> DemoWrittenTexts();
+std::vector<int> DemoTextsWrittenTwice();
+// The id after the last credits line: the credits page's end.
+int DemoCreditsEnd();
 // Texts that show which text a screen chose: each text's id name, but the race HUD's units, gear
 // letters and formats read as a driver expects.
 std::vector<std::string> NamedTexts();

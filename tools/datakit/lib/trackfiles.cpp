@@ -157,11 +157,15 @@ std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& e
 }
 
 std::vector<StartPositionRec> DemoStartPositions() {
+    // Across (x) and down the road (z) from the rear row: the first four in two rows two abreast,
+    // the next four in the middle between and behind them, the last of all in the rear.
+    static const float kPlaces[8][2] = {{-2.5f, 9.0f},  {2.5f, 9.0f},  {-2.5f, 3.0f}, {2.5f, 3.0f},
+                                        {-2.5f, 15.0f}, {0.0f, 12.0f}, {0.0f, 6.0f},  {0.0f, 0.0f}};
     std::vector<StartPositionRec> entries(8);
     for (int i = 0; i < 8; ++i) {
-        entries[i].position[0] = i % 2 ? 2.5f : -2.5f;
+        entries[i].position[0] = kPlaces[i][0];
         entries[i].position[1] = 0.0f;
-        entries[i].position[2] = -(20.0f - 6.0f * float(i / 2));
+        entries[i].position[2] = -(kDemoGridBack + kPlaces[i][1]);
     }
     return entries;
 }

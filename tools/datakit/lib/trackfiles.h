@@ -57,7 +57,13 @@ struct StartPositionRec {
 };
 std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& entries,
                                           std::optional<int> count = 8);
-// Eight entries in two columns of four, 6 m apart along the road, facing +z.
+// How far down the road the demo grid's rearmost car stands: the chase camera, 7 m behind the
+// car, still has road under it there.
+inline constexpr float kDemoGridBack = 11.0f;
+// Eight entries facing +z. Entries 0 to 3 (a race of four, the player last) stand two abreast in
+// two rows 6 m apart, 3 and 9 m ahead of the rearmost place; entries 4 to 7, which a race of
+// eight adds, stand one ahead of them and three in the middle between the columns, entry 7 (the
+// player of a race of eight) the rearmost.
 std::vector<StartPositionRec> DemoStartPositions();
 
 // lightglow.dat: the glow instances and the lights, each showing its instance at its position

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/elf.h"
@@ -134,6 +135,18 @@ void TwoSided(ModelCall* call, const ModelVertex (&corner)[4]) {
     for (int i : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1}) call->indices.push_back(uint16_t(first + i));
 }
 
+// A pole standing on `foot`: two crossed upright panels of half width `half`, `height` tall,
+// colour c0 at the foot and c1 at the top.
+void Pole(ModelCall* call, const ModelVertex& foot, float half, float height, uint32_t c0, uint32_t c1) {
+    for (int face = 0; face < 2; ++face) {
+        const float dx = face ? half : 0.0f, dz = face ? 0.0f : half;
+        TwoSided(call, {ModelVertex{foot.x - dx, 0.0f, foot.z - dz, c0},
+                        ModelVertex{foot.x - dx, height, foot.z - dz, c1},
+                        ModelVertex{foot.x + dx, 0.0f, foot.z + dz, c0},
+                        ModelVertex{foot.x + dx, height, foot.z + dz, c1}});
+    }
+}
+
 // An upright panel x across from s0 to s1 along, from height y0 (colour c0) to y1 (colour c1).
 void Upright(ModelCall* call, const Along& along, float s0, float s1, float x, float y0, float y1, uint32_t c0,
              uint32_t c1) {
@@ -202,6 +215,21 @@ ModelCall Roadside(const Along& along) {
     for (int i = 0; i < posts; ++i)
         for (float x : {-6.2f, 6.2f})
             Upright(&call, along, post * float(i), post * float(i) + 0.15f, x, 0.0f, 0.5f, 0xFF404448, 0xFF60646A);
+    // The posts of the compartment's two lamps, whose glows hang 4 m up at its middle, 7 m to
+    // each side.
+    for (float x : {-7.0f, 7.0f}) {
+        const ModelVertex foot = along.At(along.Length() / 2.0f, x, 0.0f, 0);
+        auto at = [&](float dx, float y, float dz, uint32_t colour) {
+            return ModelVertex{foot.x + dx, y, foot.z + dz, colour};
+        };
+        Pole(&call, foot, 0.08f, 4.05f, 0xFF505458, 0xFF70747A);
+        // The lamp's housing over the glow.
+        const float h = 0.3f;
+        TwoSided(&call, {at(-h, 4.05f, -h, 0xFF303236), at(h, 4.05f, -h, 0xFF303236), at(-h, 4.05f, h, 0xFF303236),
+                         at(h, 4.05f, h, 0xFF303236)});
+        TwoSided(&call, {at(-h, 4.2f, -h, 0xFF46484C), at(h, 4.2f, -h, 0xFF46484C), at(-h, 4.2f, h, 0xFF46484C),
+                         at(h, 4.2f, h, 0xFF46484C)});
+    }
     const int trees = Rows(along, 14.0f);
     const float gap = along.Length() / float(trees);
     for (int t = 0; t < trees; ++t) {
@@ -214,12 +242,7 @@ ModelCall Roadside(const Along& along) {
         auto at = [&](float dx, float y, float dz, uint32_t colour) {
             return ModelVertex{foot.x + dx, y, foot.z + dz, colour};
         };
-        const float trunk = 0.25f;
-        for (int face = 0; face < 2; ++face) {
-            const float dx = face ? trunk : 0.0f, dz = face ? 0.0f : trunk;
-            TwoSided(&call, {at(-dx, 0.0f, -dz, 0xFF3A2614), at(-dx, 2.0f, -dz, 0xFF5A3C20), at(dx, 0.0f, dz, 0xFF3A2614),
-                             at(dx, 2.0f, dz, 0xFF5A3C20)});
-        }
+        Pole(&call, foot, 0.25f, 2.0f, 0xFF3A2614, 0xFF5A3C20);
         // Two cones of leaves, each four sloping faces shaded round the trunk.
         for (int tier = 0; tier < 2; ++tier) {
             const float base = 1.5f + float(tier) * (height - 1.5f) * 0.4f, top = base + (height - 1.5f) * 0.6f;
@@ -447,12 +470,12 @@ ModelGroup SkyDome() {
     const float kRadius = 2500.0f;
     const int kSegments = 24;
     // Rings by elevation in degrees, with their colours (the blues overhead lean to violet, clear
-    // of the HUD's blue).
+    // of the HUD's blue: no shade between two rings comes near 4D88E1).
     const struct {
         float elevation;
         uint32_t colour;
     } kRings[] = {{-20.0f, 0xFFA8C4E6}, {0.0f, 0xFFA8C4E6}, {6.0f, 0xFF90B4E8},
-                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF5078D0}, {90.0f, 0xFF3050C0}};
+                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF6A78D8}, {90.0f, 0xFF3050C0}};
     const int rings = int(sizeof kRings / sizeof kRings[0]);
     ModelGroup g;
     ModelCall call;
@@ -596,6 +619,173 @@ void ShadedBox(ModelCall* call, float x0, float x1, float y0, float y1, float z0
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Shade(uint32_t colour, float shade) {
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) out |= uint32_t(float((colour >> shift) & 0xFF) * shade) << shift;
+    return out;
+}
+
+// A round solid about the y axis, of `sides` faces, from radius r0 at y0 to r1 at y1, its faces
+// shaded round it.
+void Round(ModelCall* call, float y0, float r0, float y1, float r1, int sides, uint32_t colour) {
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = 6.2831853f * float(i) / float(sides), a1 = 6.2831853f * float(i + 1) / float(sides);
+        const uint32_t c = Shade(colour, 0.6f + 0.4f * std::fabs(std::cos((a0 + a1) / 2.0f - 0.6f)));
+        TwoSided(call, {ModelVertex{r0 * std::cos(a0), y0, r0 * std::sin(a0), c},
+                        ModelVertex{r1 * std::cos(a0), y1, r1 * std::sin(a0), c},
+                        ModelVertex{r0 * std::cos(a1), y0, r0 * std::sin(a1), c},
+                        ModelVertex{r1 * std::cos(a1), y1, r1 * std::sin(a1), c}});
+    }
+}
+
+// A traffic cone in the body's box: a dark square foot and an orange cone with two white bands.
+void Cone(ModelCall* call, const float* h, uint32_t colour) {
+    const float foot = -h[1] + 0.06f, r = std::min(h[0], h[2]) * 0.8f, top = h[1];
+    ShadedBox(call, -h[0], h[0], -h[1], foot, -h[2], h[2], 0xFF202020);
+    const float bands[][2] = {{0.0f, 0.3f}, {0.3f, 0.42f}, {0.42f, 0.6f}, {0.6f, 0.7f}, {0.7f, 1.0f}};
+    for (int b = 0; b < 5; ++b) {
+        const float y0 = foot + (top - foot) * bands[b][0], y1 = foot + (top - foot) * bands[b][1];
+        const float r0 = r * (1.0f - 0.9f * bands[b][0]), r1 = r * (1.0f - 0.9f * bands[b][1]);
+        Round(call, y0, r0, y1, r1, 10, b == 1 || b == 3 ? 0xFFF0F0F0 : colour);
+    }
+}
+
+// A road sign on a post: the post from the ground, the board in the top half with a black
+// border and a black chevron.
+void SignOnPost(ModelCall* call, const float* h, uint32_t colour) {
+    const float board = h[1] * 0.05f, d = std::min(h[2], 0.04f);
+    ShadedBox(call, -0.05f, 0.05f, -h[1], board, -0.05f, 0.05f, 0xFF707478);
+    ShadedBox(call, -h[0], h[0], board, h[1], -d, d, colour);
+    const float b = 0.06f, e = d + 0.005f;
+    for (float z : {-e, e}) {
+        auto bar = [&](float x0, float x1, float y0, float y1) {
+            ShadedBox(call, x0, x1, y0, y1, z - 0.003f, z + 0.003f, 0xFF101010);
+        };
+        bar(-h[0], h[0], h[1] - b, h[1]);
+        bar(-h[0], h[0], board, board + b);
+        bar(-h[0], -h[0] + b, board, h[1]);
+        bar(h[0] - b, h[0], board, h[1]);
+        // The chevron, as two slanted runs of small squares.
+        const float mid = (board + h[1]) / 2.0f, span = (h[1] - board) * 0.3f;
+        for (int k = 0; k < 6; ++k) {
+            const float t = float(k) / 5.0f, x = -0.2f + 0.3f * t;
+            bar(x - 0.05f, x + 0.05f, mid + span * (1.0f - t) - 0.05f, mid + span * (1.0f - t) + 0.05f);
+            bar(x - 0.05f, x + 0.05f, mid - span * (1.0f - t) - 0.05f, mid - span * (1.0f - t) + 0.05f);
+        }
+    }
+}
+
+// A wooden crate: the box of boards with darker battens along its edges and across each side.
+void Crate(ModelCall* call, const float* h) {
+    const uint32_t wood = 0xFFA87840, batten = 0xFF6A4620;
+    ShadedBox(call, -h[0], h[0], -h[1], h[1], -h[2], h[2], wood);
+    const float t = 0.07f, x = h[0] + 0.01f, y = h[1] + 0.01f, z = h[2] + 0.01f;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            ShadedBox(call, sx * x - t, sx * x + t, -y, y, sz * z - t, sz * z + t, batten);  // upright edges
+    for (float sy : {-1.0f, 0.0f, 1.0f}) {
+        const float y0 = sy * (y - t) - t, y1 = sy * (y - t) + t;
+        ShadedBox(call, -x, x, y0, y1, -z - 0.01f, -z + 0.01f, batten);
+        ShadedBox(call, -x, x, y0, y1, z - 0.01f, z + 0.01f, batten);
+        ShadedBox(call, -x - 0.01f, -x + 0.01f, y0, y1, -z, z, batten);
+        ShadedBox(call, x - 0.01f, x + 0.01f, y0, y1, -z, z, batten);
+    }
+}
+
+// A drum: a round body of the colour with two dark hoops and a dark lid.
+void Drum(ModelCall* call, const float* h, uint32_t colour) {
+    const float r = std::min(h[0], h[2]);
+    Round(call, -h[1], r, h[1], r, 12, colour);
+    for (float y : {-0.45f, 0.45f})
+        Round(call, h[1] * y - 0.04f, r + 0.01f, h[1] * y + 0.04f, r + 0.01f, 12, 0xFF181818);
+    ShadedBox(call, -r * 0.7f, r * 0.7f, h[1] - 0.01f, h[1], -r * 0.7f, r * 0.7f, 0xFF303030);
+}
+
+// Five by seven letters, a row a string, '#' lit.
+struct BlockLetter {
+    char letter;
+    const char* rows[7];
+};
+const BlockLetter kBlockLetters[] = {
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+};
+
+// The word in lit squares of side `pixel` on the plane z, centred on x 0 and y 0; `mirrored`
+// reads it from the other side of the plane.
+void BlockWord(ModelCall* call, const char* word, float pixel, float z, bool mirrored, uint32_t colour) {
+    const int n = int(std::strlen(word));
+    const float width = pixel * float(6 * n - 1);
+    for (int i = 0; i < n; ++i)
+        for (const BlockLetter& l : kBlockLetters) {
+            if (l.letter != word[i]) continue;
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; col < 5; ++col) {
+                    if (l.rows[row][col] != '#') continue;
+                    float x0 = -width / 2.0f + pixel * float(6 * i + col);
+                    if (mirrored) x0 = -x0 - pixel;
+                    const float y1 = pixel * 3.5f - pixel * float(row);
+                    TwoSided(call, {ModelVertex{x0, y1, z, colour}, ModelVertex{x0 + pixel, y1, z, colour},
+                                    ModelVertex{x0, y1 - pixel, z, colour},
+                                    ModelVertex{x0 + pixel, y1 - pixel, z, colour}});
+                }
+        }
+}
+
+}  // namespace
+
+ModelSpec CheckpointBannerModel(const std::string& name, const char* word) {
+    ModelSpec m;
+    m.name = name;
+    ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
+    // The board 5 m up across the road (the model's middle), its posts beyond the road's edges.
+    const float half = 6.6f, high = 0.5f, deep = 0.08f, ground = -5.0f;
+    ShadedBox(&call, -half, half, -high, high, -deep, deep, 0xFFD02020);
+    for (float x : {-half - 0.15f, half + 0.15f})
+        ShadedBox(&call, x - 0.12f, x + 0.12f, ground, high + 0.1f, -0.12f, 0.12f, 0xFF8C9096);
+    // The letters in a call of their own: a call holds at most 16384 indices.
+    ModelCall letters;
+    letters.state = kModelOpaqueTwoSidedState;
+    BlockWord(&letters, word, 0.12f, deep + 0.01f, false, 0xFFF4F4F4);
+    BlockWord(&letters, word, 0.12f, -deep - 0.01f, true, 0xFFF4F4F4);
+    ModelGroup base;
+    base.calls.push_back(call);
+    base.calls.push_back(letters);
+    m.groups.push_back(base);
+    m.sphereRadius = 8.5f;
+    return m;
+}
+
+ModelSpec PropShapeModel(const std::string& name, const float* h, uint32_t colour) {
+    ModelSpec m;
+    m.name = name;
+    ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
+    if (name == "meter")
+        Cone(&call, h, colour);
+    else if (name == "sign")
+        SignOnPost(&call, h, colour);
+    else if (name == "steeldrum")
+        Crate(&call, h);
+    else
+        Drum(&call, h, colour);
+    ModelGroup base;
+    base.calls.push_back(call);
+    m.groups.push_back(base);
+    m.sphereRadius = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    return m;
+}
 
 ModelSpec HelicopterModel(const std::string& name) {
     ModelSpec m;

@@ -25,9 +25,10 @@ ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
 // The same along a course's stations, the strips lying across each station.
 ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations, bool circuit = false);
 bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error);
-// Where the level's sun stands, in the render frame (the roads run along -z): low ahead and to
-// the left of the roads' start, as the sky model paints it.
-constexpr float kSunPosition[3] = {-900.0f, 700.0f, -2000.0f};
+// Where the level's sun stands, in the render frame (the roads run along -z): just above the
+// horizon, ahead and to the left of the roads' start, as the sky model paints it. Seen down a
+// road it lies between the HUD's corners, clear of their texts.
+constexpr float kSunPosition[3] = {-530.0f, 160.0f, -2000.0f};
 // The track's "track.fsh": "road", the road's asphalt with its dashed lane lines and edge lines
 // (256 x 256 texels for 12 m across and one 10 m dash and gap along), "circ", the same with the
 // circuit's edge lines and red and white kerbs, and "gras", mown grass (128 x 128 for 8 m by 12 m);
@@ -48,6 +49,13 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
 // A level prop: a box of the half extents about its centre, its sides shaded from the colour
 // (ARGB) down, drawn whole (group 0).
 ModelSpec PropModel(const std::string& name, const float* halfExtents, uint32_t colour);
+// The roadside props and the helicopter's barrels in their bodies' boxes (half extents):
+// "meter" a traffic cone, "sign" a road sign on a post with a chevron, "steeldrum" a wooden
+// crate, any other name a drum of the colour with dark hoops.
+ModelSpec PropShapeModel(const std::string& name, const float* halfExtents, uint32_t colour);
+// A checkpoint's banner: a red board across the road with the word in white block letters on
+// both faces, on two posts from the ground 5 m below its middle to beyond the road's edges.
+ModelSpec CheckpointBannerModel(const std::string& name, const char* word);
 // The police helicopter's level models: "helicopter" (a cabin with its canopy, a white band,
 // a tail boom with fin and tail plane, and skids), "blades_main" and "blades_tail" (two crossed
 // blades round a hub each, which the flight turns).

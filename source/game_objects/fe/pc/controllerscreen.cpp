@@ -10,6 +10,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "pc/tarn/input.h"
 #include "port/win/keyname.h"
+#include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/msgbox.h"
 #include "source/game_objects/fe/pc/controlremap.h"
 #include "source/game_objects/fe/pc/profileautosave.h"
@@ -184,10 +185,7 @@ void ControllerScreen::ModifyControl() {
     for (const Row& r : kRows)
         if (r.row == row) entry = &r;
     if (row < kChatRow && nameItem && nameItem->mData != 0 && entry) {
-        GUIStr prompt;
-        GUIStr name(entry->textId);
-        name.MakeNarrow();
-        prompt.Format(GUIStr(int(kTxtAssignNextButton)), name.GetAnsi() ? name.GetAnsi() : "");
+        const GUIStr prompt = FE_FormatText(kTxtAssignNextButton, GUIStr(entry->textId));
         ControlCapture capture = ControlRemap_Capture(this, prompt);
         if (capture.result == 2 && capture.binding.GetKind() != ControlBinding::KIND_NONE) {
             RemapKeyAssignment(entry->control, capture.binding, capture.value);

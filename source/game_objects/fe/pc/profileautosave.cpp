@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "port/win/file.h"
+#include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/msgbox.h"
 #include "source/sim/race/driverprofile.h"
 #include "source/sim/race/gamerules.h"
@@ -23,9 +24,7 @@ void Profile_SetPrompts(const ProfilePrompts* prompts) { gPrompts = prompts ? *p
 const ProfilePrompts& Profile_GetPrompts() { return gPrompts; }
 
 int Profile_Box(int textId, const char* name, uint32_t style) {
-    GUIStr text;
-    if (name) text.Format(GUIStr(textId), name);
-    else text = GUIStr(textId);
+    const GUIStr text = name ? FE_FormatText(textId, GUIStr(name)) : GUIStr(textId);
     return Profile_BoxText(textId, text, style);
 }
 

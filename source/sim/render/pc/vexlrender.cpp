@@ -5,8 +5,10 @@
 #include "cmn/dosk/avplayer.h"
 #include "cmn/dosk/dosk_mad_codec.h"
 #include "cmn/dosk/vexlvideodriver.h"
+#include "cmn/tarn/font.h"
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/systask.h"
+#include "libs/plexa/include/gui/gui.h"
 #include "pc/tarn/threads.h"
 #include "pc/tarn/winmain.h"
 #include "port/d3d8/d3d8.h"
@@ -25,6 +27,7 @@
 #include "source/game_objects/track/simdebug.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/ui/hud.h"
+#include "source/game_objects/ui/texfont.h"
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/network/server.h"
 #include "source/sim/physics/collide.h"
@@ -32,6 +35,7 @@
 #include "source/game_objects/special_effects/enviroreflection.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/debug_console/debugmenus.h"
@@ -195,14 +199,17 @@ void PageFlipPass(int view) {
     }
 }
 
+// The debug console and the profiler's display wait for the frame's end (VexlRender_
+// DrawDebugOverlays): drawn here, the HUD drawn after the scene covered them.
+bool gDebugOverlaysDue = false;
+
 void TwoDPass(int view) {
     ProfileScope scope(&gTimers[k2DView]);
     RenderObject_BeginViewClear(gVexlOrthoView);
     RenderObject_Begin2D();
     CarParticle::DrawSplatters(gCameraDirectors[view]);
-    VexlRender_DebugMenu();
-    gProfiler.Frame();
     gVexlOrthoView->EndView();
+    gDebugOverlaysDue = true;
 }
 
 }  // namespace
@@ -279,6 +286,36 @@ void VexlRender_DebugMenu() {
         gMenuSys->Open(gDebugMenu);
         gMenuSys->Show(true);
     }
+}
+
+namespace {
+
+// The audio's camera overlay, bottom left in the display font.
+void DrawAudioOverlay() {
+    char text[96];
+    if (!Audio::GetDebugOverlay(text, sizeof(text))) return;
+    FontsManager* fonts = systemManager() ? fontsManager() : nullptr;
+    FONT* font = fonts ? fonts->GetFont(0) : nullptr;
+    if (!font) return;
+    float sx = 1.0f, sy = 1.0f;
+    GUI_GetViewScale(&sx, &sy);
+    font->driver0 = 0xFFFFFFFFu;
+    font->xscale = sx;
+    font->yscale = sy;
+    FONT_drawtext(font, 10.0f * sx, 460.0f * sy, text);
+}
+
+}  // namespace
+
+void VexlRender_DrawDebugOverlays() {
+    if (!gDebugOverlaysDue || !gVexlOrthoView) return;
+    gDebugOverlaysDue = false;
+    RenderObject_BeginView(gVexlOrthoView);
+    RenderObject_Begin2D();
+    VexlRender_DebugMenu();
+    gProfiler.Frame();
+    DrawAudioOverlay();
+    gVexlOrthoView->EndView();
 }
 
 void VexlRender_TrackLoaded() {}

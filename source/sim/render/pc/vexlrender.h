@@ -31,6 +31,10 @@ float VexlRender_GetFrameRate();
 float VexlRender_GetCurrentFrameRate();
 // Draws the open debug console, or opens its root page while both Shift keys are held.
 void VexlRender_DebugMenu();
+// Once a frame that rendered the race, over all the frame drew (the HUD too): the debug
+// console, the profiler's display and the audio's camera overlay. The drawing context calls it
+// at the frame's end.
+void VexlRender_DrawDebugOverlays();
 void VexlRender_TrackLoaded();
 
 // Level 0 of the first texture of the file of that size; the caller releases it.

@@ -79,9 +79,11 @@ protected:
         PlatformEnv::TearDown();
     }
     // Renders one frame inside the drawing frame, as the HUD view's paint does.
+    // A race frame as the drawing context makes it: the scene, then the debug overlays.
     void Frame() {
         gVexlDisp->BeginFrame();
         VexlRender_RenderFrame();
+        VexlRender_DrawDebugOverlays();
         gVexlDisp->EndFrame();
     }
     std::vector<std::string> Only(const std::vector<std::string>& names) const {
@@ -206,12 +208,18 @@ TEST_F(VexlRenderTest, BothShiftKeysOpenTheDebugMenu) {
     EXPECT_FALSE(gMenuSys->IsOpen());
     EXPECT_NE(frontEnd()->IsDisplayOn(), display);
 
-    // With two views the second view's check draws what the first one opened.
+    // With two views the check runs once a frame, over both views.
     gameRules()->SetData(13, 2);
     quads = 0;
     Frame();
     EXPECT_TRUE(gMenuSys->IsOpen());
+    EXPECT_EQ(quads, 0);
+    Frame();
     EXPECT_GT(quads, 0);
+    // A frame whose scene was not rendered draws no overlay.
+    quads = 0;
+    VexlRender_DrawDebugOverlays();
+    EXPECT_EQ(quads, 0);
     gMenuSys->KeyDown(1);
     RenderObject_SetQuadHook(nullptr);
 

@@ -3,6 +3,7 @@
 // horn names of hornz.ini) and loads sound banks for the sound-effect layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "source/utilities/system_init/gamesystem.h"
@@ -49,6 +50,9 @@ public:
     void UpdateMusic(int mode);
     // A developer's key handler, not wired to any input: keys 1 to 7 of the keyboard's top row.
     void DebugKeys();
+    // Key 1's overlay of the camera's position ("Camera Pos X: ..."), written into text while
+    // it is on; false while it is off. The render draws it over the frame.
+    static bool GetDebugOverlay(char* text, size_t size);
     enum { kDebugKey1 = 2 };  // the scan code of key 1
 
     int32_t GetStream() const { return m_stream; }

@@ -12,6 +12,7 @@
 #include "port/win/clock.h"
 #include "snd/sndengine.h"
 #include "snd/sndstrm.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -214,6 +215,18 @@ TEST_F(MusicTest, DebugKeysToggleMusicAndAmbienceAndStepTheEngine) {
     EXPECT_EQ(gAudioEngineType, 0) << "up from the last car wraps to the first";
     gAudioNumCars = cars;
     gAudioEngineType = engine;
+
+    // 1 shows the camera's position as an overlay until pressed again.
+    SSCameraDirector director;
+    gCameraDirectors[0] = &director;
+    char text[96];
+    EXPECT_FALSE(Audio::GetDebugOverlay(text, sizeof(text)));
+    press(1);
+    ASSERT_TRUE(Audio::GetDebugOverlay(text, sizeof(text)));
+    EXPECT_STREQ(text, "Camera Pos X: 0.000000 Y: 0.000000 Z: 0.000000");
+    press(1);
+    EXPECT_FALSE(Audio::GetDebugOverlay(text, sizeof(text)));
+    gCameraDirectors[0] = nullptr;
 }
 
 TEST_F(MusicTest, NomusicAndMissingFilesLeaveTheMusicSilent) {

@@ -419,13 +419,16 @@ void Audio_SetMusicLevel(int volumeGroup, int rampMs) {
     SNDSYS_unlock();
 }
 
+namespace {
+bool gShowCameraPosition = false;
+}  // namespace
+
 // A developer's keys, each on its press: 1 shows the camera's position, 2 turns the music off
 // or on, 3 plays the next tune, 4 asks for a speech call, 5 turns the track's ambience off or on,
 // 6 and 7 step the player's engine up or down the car sound table and load its sounds again.
 void Audio::DebugKeys() {
-    static bool showPosition = false;
     auto pressed = [](int key) { return CInputMediator::IsKeyDown(key, true); };
-    if (pressed(kDebugKey1)) showPosition = !showPosition;
+    if (pressed(kDebugKey1)) gShowCameraPosition = !gShowCameraPosition;
     if (pressed(kDebugKey1 + 1)) {
         if (gAudioMusicPlaying)
             StopMusicNow();
@@ -449,9 +452,12 @@ void Audio::DebugKeys() {
         AudioEng_Shutdown();
         AudioEng_Init(gAudioEngineType, 0);
     }
-    if (showPosition && gCameraDirectors[0]) {
-        Vec3 at;
-        gCameraDirectors[0]->GetActiveCameraPosition(at);
-        DEBUGPRINTF("Camera Pos X: %f Y: %f Z: %f\n", at.x, at.y, at.z);
-    }
+}
+
+bool Audio::GetDebugOverlay(char* text, size_t size) {
+    if (!gShowCameraPosition || !gCameraDirectors[0] || !text || !size) return false;
+    Vec3 at;
+    gCameraDirectors[0]->GetActiveCameraPosition(at);
+    std::snprintf(text, size, "Camera Pos X: %f Y: %f Z: %f", double(at.x), double(at.y), double(at.z));
+    return true;
 }

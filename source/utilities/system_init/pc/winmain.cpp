@@ -149,6 +149,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
     }
 
     SYS_restorescreensaver();
+    Game_EndAuditRecord();
     writeClosingLine();
     delete[] copy;
     delete[] arguments;
