@@ -199,8 +199,7 @@ TEST_F(TournamentScreenTest, LeavingForTheRaceWritesTheSetupOrGoesOnToTheStandin
         TournamentScreen* page = Page();
         Toggle(page, "<TOURNAMENT_LOAD_NEW>")->SelectData(c.choice);
         if (c.choice == 1) {
-            
-                for (const auto& [tag, value] : choices) ASSERT_TRUE(Toggle(page, tag.c_str())->SelectData(value)) << tag;
+            for (const auto& [tag, value] : choices) ASSERT_TRUE(Toggle(page, tag.c_str())->SelectData(value)) << tag;
         }
         fe->ClearHistory();
         fe->PushScreen(GUIStr("Single"), GUIStr("SingleChallengeScreen"));

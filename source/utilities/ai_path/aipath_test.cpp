@@ -268,8 +268,7 @@ TEST_F(AIPathTest, ReaderFaultsAndCorrections) {
         std::string log = Load(bytes);
         EXPECT_EQ(nets[0].getPathCount(), c.paths) << c.fault;
         if (std::string(c.fault) == "counts-past-end") {
-            
-                EXPECT_NE(log.find("aipaths.dat: path record at offset"), std::string::npos) << log;
+            EXPECT_NE(log.find("aipaths.dat: path record at offset"), std::string::npos) << log;
         }
         if (std::string(c.fault) == "301-paths") {
             EXPECT_NE(log.find("path P1 refused"), std::string::npos);
