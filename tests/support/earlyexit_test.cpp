@@ -3,10 +3,11 @@
 // the test it was in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "port/win/process.h"
 #include "tests/support/freshdeath.h"
