@@ -7,7 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "port/win/crt.h"
 #include "port/win/window.h"
 #include "port/win/process.h"
+#include "tests/support/freshdeath.h"
 
 namespace win_test {
 
@@ -330,6 +334,60 @@ TEST(WindowThread, RunsJobsInOrderOffTheCallersThreadAndWaitsForThem) {
             std::exit(on == std::this_thread::get_id() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// While the window thread shows a frame (which first waits for the frame's drawing), the message
+// functions do not wait for it: the window's events are left in SDL2's queue and taken when the
+// device waits for the frame to be shown. In a process of its own: the video driver stays up.
+void PeekWhileTheWindowThreadIsBusy() {
+    setenv("TZ2_HEADLESS", "0", 1);
+    setenv("DISPLAY", ":0", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "busy window test";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, wc.lpszClassName, WS_POPUP | WS_VISIBLE, 0, 0, 8, 8, nullptr,
+                                  nullptr, nullptr, nullptr);
+    SDL_Window* sdl = window ? Win_SdlWindow(window) : nullptr;
+    WinKey a;
+    if (!sdl || !Win_TranslateScancode(SDL_SCANCODE_A, &a)) std::exit(2);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, waitedOut = false;
+    // The job gives up after a while, so that a message function that waits for it is seen.
+    Win_RunWindowJob([&] {
+        std::unique_lock<std::mutex> l(m);
+        waitedOut = !cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
+    });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    key.key.windowID = SDL_GetWindowID(sdl);
+    SDL_PushEvent(&key);
+    MSG msg;
+    const bool during = PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != 0;
+    BYTE keys[256];
+    Win_GetRawKeyboard(keys);
+    const bool downDuring = keys[a.dik] != 0;
+    {
+        std::lock_guard<std::mutex> l(m);
+        release = true;
+    }
+    cv.notify_all();
+    Win_WaitWindowJobs();
+    Win_GetRawKeyboard(keys);
+    const bool downAfter = keys[a.dik] != 0;
+    const bool queued = PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != 0;
+    std::fprintf(stderr, "during %d/%d, after %d/%d, job waited out %d\n", during, downDuring, downAfter, queued,
+                 waitedOut);
+    std::exit(!during && !downDuring && downAfter && queued && !waitedOut ? 0 : 1);
+}
+
+TEST(WindowThread, MessagesDoNotWaitForAFrameBeingShown) {
+    FreshProcessDeathTests fresh;
+    EXPECT_EXIT(PeekWhileTheWindowThreadIsBusy(), testing::ExitedWithCode(0), "");
 }
 
 // An 800 x 600 picture stretched over windows of other sizes: the pointer lands on the picture's pixel

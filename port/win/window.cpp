@@ -445,17 +445,27 @@ void FeedScript() {
     }
 }
 
-void Pump() {
-    FeedScript();
+// Takes the window's events from SDL2 into the message queues, unless the window thread is busy
+// with a job (showing a frame, which first waits for the frame's drawing): then the events are
+// left for the next look, at the latest the device's wait for the frame to be shown, and the
+// game goes on with its next frame meanwhile. They are handled with the lock let go, since their
+// handling asks the window layer again.
+void PumpVideo() {
     if (!gVideoUp) return;
     for (;;) {
         SDL_Event e;
         {
-            VideoLock video;
+            std::unique_lock<std::mutex> video(gVideoMutex, std::try_to_lock);
+            if (!video.owns_lock() || gWindowJobPending) return;
             if (!SDL_PollEvent(&e)) return;
         }
         Translate(e);
     }
+}
+
+void Pump() {
+    FeedScript();
+    PumpVideo();
 }
 
 bool Matches(const MSG& m, HWND h, UINT first, UINT last) {
@@ -489,7 +499,12 @@ void Win_RunWindowJob(std::function<void()> job) {
     gVideoChange.notify_all();
 }
 
-void Win_WaitWindowJobs() { VideoLock video; }
+void Win_WaitWindowJobs() {
+    { VideoLock video; }
+    // Only the main thread starts jobs: the window thread is idle now, and the events it kept
+    // back are taken.
+    if (Clock::IsMainThread()) PumpVideo();
+}
 
 bool Win_WindowJobsInline() { return gJobsInline; }
 

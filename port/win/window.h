@@ -256,9 +256,11 @@ SDL_Window* Win_SdlWindow(HWND hwnd);
 // The window thread. Bringing a window up to date waits on the display server (under X11 the
 // server copies the frame before the show returns), so the graphics device hands each frame's
 // way into its window to a thread of its own and goes on. Win_RunWindowJob waits for the job
-// before, then starts `job` there and returns; Win_WaitWindowJobs returns once no job is left.
-// Every SDL2 video call of the window layer waits for the job first, so the window thread is
-// the only one in SDL2's video code while it runs. A forked child runs its jobs itself, at once.
+// before, then starts `job` there and returns; Win_WaitWindowJobs returns once no job is left
+// (on the main thread, having taken the window's events). Every other SDL2 video call of the
+// window layer waits for the job first, so the window thread is the only one in SDL2's video code
+// while it runs; the message functions leave the window's events for later meanwhile rather than
+// wait. A forked child runs its jobs itself, at once.
 void Win_RunWindowJob(std::function<void()> job);
 void Win_WaitWindowJobs();
 // Whether window jobs run on the thread that hands them over (a forked child).

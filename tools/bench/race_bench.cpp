@@ -2,10 +2,11 @@
 // runs) plays the demo race with the player, 19 computer racers and 4 traffic cars, twice from
 // the grid: once drawing a frame after every step, once without drawing. Each pass lets the start
 // countdown go by unmeasured, then measures the frames of STEPS steps of racing, played as the
-// race loop plays them: a frame's wait (16 ms), its steps, its drawing. It prints simulated seconds
-// per wall-clock second of both passes, their ratio, and the share of a frame (with drawing)
-// that went to each system, in the system manager's order, then the physics (with the cars'
-// dynamics, which the AI's tick steps), the game objects, the rest of the step and the drawing.
+// race loop plays them: a frame's wait (the display's pace), its steps, its drawing. It prints
+// simulated seconds per wall-clock second of both passes, their ratio, and the share of a frame
+// (with drawing) that went to each system, in the system manager's order, then the physics (with
+// the cars' dynamics, which the AI's tick steps), the game objects, the rest of the step and the
+// drawing.
 // Its last line sums up the pass without drawing: its simulated seconds per wall-clock second
 // and the AI's and the physics' shares of its steps. With --bare only the pass without drawing
 // runs, and the shares are those of its steps (for a profiler, which then sees the step alone).
@@ -84,11 +85,16 @@ struct Pass {
     double Rate() const { return Total() > 0.0 ? (double(ticks) / 60.0) / (Total() * 1e-9) : 0.0; }
 };
 
-// One frame as the race loop plays it: its wait, the steps that catch up with the clock, and
-// its drawing if drawn.
+// One frame as the race loop plays it: its wait for the display's turn (a sixtieth of a second
+// after the frame before, on the game's clock), the steps that catch up with the clock, and its
+// drawing if drawn.
+uint64_t gFrameDue;
 void Frame(bool draw, Pass* pass) {
     WallClock::time_point start = WallClock::now();
-    Sleep(16);
+    const uint64_t now = Clock::NowNs();
+    gFrameDue = gFrameDue > now ? gFrameDue : now;
+    Clock::WaitUntilNs(gFrameDue);
+    gFrameDue += 1000000000ull / 60;
     pass->waitNs += Since(start);
     start = WallClock::now();
     Sim_RunFrame();

@@ -12,14 +12,23 @@
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 
-# Frames by the script's keys (the race's frames run a little over half a second ahead of the
-# script's clock): the race before the console, the camera page, the tuning page before and after
-# the change, and the race after the console closed.
-set(race_frame 301)
-set(camera_frame 481)
-set(before_frame 631)
-set(after_frame 691)
-set(closed_frame 871)
+# The dumped frame (one every half second) nearest to a moment of the script's clock, in ms: the
+# frames come at the display's pace, sixty a second, and run about a tenth of a second ahead of
+# the script's clock (the frames of the load before it starts).
+set(frame_lead_ms 100)
+function(frame_at ms out_var)
+  math(EXPR half_seconds "(${ms} + ${frame_lead_ms} + 250) / 500")
+  math(EXPR frame "${half_seconds} * 30 + 1")
+  set(${out_var} ${frame} PARENT_SCOPE)
+endfunction()
+# Each in the middle of what the script shows: the race before the console (opened at 5.6 s), the
+# camera page (6.8 s to 8.3 s), the tuning page before and after the change (at 10.4 s; Tab goes
+# back at 12.4 s), and the race after the console closed (13.1 s).
+frame_at(4000 race_frame)
+frame_at(7550 camera_frame)
+frame_at(9800 before_frame)
+frame_at(11400 after_frame)
+frame_at(14000 closed_frame)
 
 set(hud_white FFFFFF)
 # The focused row's and the other rows' boxes and their border.
@@ -84,7 +93,8 @@ endmacro()
 function(expect_page run number what)
   # The lettering is filtered: its colours within a few steps count.
   count_colours(${run} ${number} ${hud_white} ${boxes} =${row_text} =${focused_text})
-  if(NOT ${hud_white}_count EQUAL 0)
+  # The HUD's lettering is about a thousand pure white pixels; a glint of the scene may add one.
+  if(${hud_white}_count GREATER 20)
     message(FATAL_ERROR "${what}: the HUD shows (${${hud_white}_count} white pixels)")
   endif()
   expect_no_boxes("${what}")

@@ -72,11 +72,12 @@ expect_read(menus hud_options FRAMES 000631 WORDS "HUD" "Speed in" "MPH" "Map" "
 expect_read(menus exit_question FRAMES 000820 WORDS "Exit" "Are you sure" "Yes" "No")
 
 # Every fifteenth frame of the race. The HUD's figures stand over the moving scene (a white road
-# line or the low sun behind a figure hides it), so its first second read together must show the
-# lap and the place.
+# line or the low sun behind a figure hides it), so its first seconds read together must show the
+# lap, the place and the speed.
 read_run(race race_read.txt 15 "FE::RunRace end: racer 0")
 # The HUD's lettering is white in a black outline.
 set(PREP_STYLE --outlined)
-expect_read(race hud FRAMES 000571 000586 000601 000616 WORDS "1 of 1" "8th" "/ 8" "MPH")
+expect_read(race hud FRAMES 000541 000556 000571 000586 000601 000616 000631 000646 000661 000676 000691 000706
+            WORDS "1 of 1" "8th" "/ 8" "MPH")
 set(PREP_STYLE)
 expect_read(race pause_page FRAMES 001066 WORDS "Resume" "Restart" "Options" "Quit race" "Exit")

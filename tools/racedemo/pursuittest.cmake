@@ -5,26 +5,26 @@
 #   [-DESCALATION=<input script> -DESCALATION_STEPS=<steps>, for the arrest ending]
 #   -DENDING=arrest|escape|spikes|chases
 # arrest (hard): one race on the long pursuit road (track 3) with the escalation script
-#   ESCALATION: the first chase opens at pursuit level 3 and draws a backup car, placed behind the
-#   player, who outruns it; the next patrol car's chase opens a level higher and a roadblock with
-#   its spike strip goes up ahead, which the player crashes through past the strip, and the
-#   escape countdown runs out; a third chase, at level 4 again, is outrun too, and the fourth,
-#   opened when the player runs into a patrol car, comes at level 5 with the helicopter, which
-#   drops its barrels on the player, whom the police bring to a stand and arrest with the arrest
-#   scene. A second run of it, with the system's libraries mapped elsewhere, leaves
-#   byte-identical logs and frames and the same audit lines. On the pursuit road (track 2)
-#   SCRIPT stops after the first speed trap and is arrested at a level-3 chase's roadblock with
-#   its spike strip, and with -helicoptersOnly the helicopter comes instead and drops its barrels
-#   on the player.
+#   ESCALATION: four chases of the player, each a level higher than the chases before it allow
+#   (levels 3, 4, 4 and 5), and each with what the strategy the police drew for it at random
+#   sends (a backup car or a second cop placed behind the player, a roadblock ahead, the
+#   helicopter); the player outruns the first three until their escape countdowns run out, and the
+#   fourth, opened when the player runs into a patrol car, ends with the police bringing the
+#   player to a stand and the arrest scene. A second run of it, with the system's libraries mapped
+#   elsewhere, leaves byte-identical logs and frames and the same audit lines. On the pursuit road
+#   (track 2) SCRIPT stops after the first speed trap and is arrested at a level-3 chase's
+#   roadblock with its spike strip, which the police file forces, and with -helicoptersOnly the
+#   helicopter comes instead and drops its barrels on the player.
 # escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
 #   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
 #   drives on to the finish and the race's end.
 # spikes (medium, no computer racers or traffic): the police file forces a level-3 chase with a
 #   roadblock of one cop and a spike strip ahead, and the player, who never brakes, runs over the
 #   strip and bursts a tyre.
-# chases (hard, the long pursuit road, track 3): the player never brakes and is chased again and
-#   again: a first chase at pursuit level 3 with a backup car, outrun, then at the next patrol car
-#   a second chase at level 4 with its own backup, outrun too, and on to the finish.
+# chases (hard, the long pursuit road, track 3, no computer racers or traffic): the player never
+#   brakes and is chased again and again: a first chase at pursuit level 3 with what its drawn
+#   strategy sends, outrun, then at the next patrol car a second chase at level 4 with a backup
+#   car, outrun too, and on to the finish.
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
@@ -71,6 +71,55 @@ function(in_order name log)
   endforeach()
 endfunction()
 
+# The player's chases from level 3 up: for each, its level, the strategy the police drew for it
+# at random (any timeline may give any of them) and what that strategy sends, as lines of the log
+# in their order. Sets `chase_<n>` (n from 0) in the caller: the chase's start and what it sends.
+# Every level sends a strategy's own: level 3 a backup car called a while later or a second cop at
+# once, both placed behind the player (0, 3), a roadblock ahead (1) or the helicopter (2); levels
+# 4 and 5 a second cop placed behind at once, and at level 4 a roadblock (2) or the helicopter
+# (3), at level 5 the helicopter (0) or a roadblock (1).
+function(player_chases name log)
+  set(behind "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0")
+  set(helicopter "AI::CopDispatcher::manageHelicopter\\(\\): helicopter joins the chase of perp 0")
+  set(roadblock "RoadblockLocationManager::allocateLocation\\(\\): got location"
+                "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location")
+  # Roadblock types 0 and 2 have a spike strip.
+  set(strip "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location")
+  string(REGEX MATCHALL "ConfigPursuitLevel_[3-5]\\(\\): strategy [0-9]+[^\n]*" configs "${log}")
+  set(n 0)
+  foreach(config IN LISTS configs)
+    if(NOT config MATCHES "_([3-5])\\(\\): strategy ([0-9]+)")
+      message(FATAL_ERROR "cannot read '${config}'")
+    endif()
+    set(level ${CMAKE_MATCH_1})
+    set(strategy ${CMAKE_MATCH_2})
+    set(type -1)
+    if(config MATCHES "roadblock = ([0-2])")
+      set(type ${CMAKE_MATCH_1})
+    endif()
+    set(lines "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level ${level}, chose strategy ${strategy}")
+    if(level GREATER 3)
+      list(APPEND lines "${behind}")
+    endif()
+    string(CONCAT key ${level} ":" ${strategy})
+    if(key MATCHES "^3:[03]$")
+      list(APPEND lines "${behind}")
+    elseif(key MATCHES "^(3:2|4:3|5:0)$")
+      list(APPEND lines "${helicopter}")
+    elseif(key MATCHES "^(3:1|4:2|5:1)$")
+      list(APPEND lines ${roadblock})
+      if(type EQUAL 0 OR type EQUAL 2)
+        list(APPEND lines "${strip}")
+      endif()
+    elseif(NOT key MATCHES "^4:[01]$")
+      message(FATAL_ERROR "the ${name} race's level-${level} chase chose strategy ${strategy}, which is no strategy of its level")
+    endif()
+    message(STATUS "${name}: player's chase ${n} at pursuit level ${level} chose strategy ${strategy}")
+    set(chase_${n} ${lines} PARENT_SCOPE)
+    math(EXPR n "${n} + 1")
+  endforeach()
+endfunction()
+
 set(trap "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\] [0-9.]+ meters away travelling at [0-9.]+ mph, BUSTED!"
          "CopDispatcher::joinChase\\(\\): cop [0-9]+ requested to join chase with CLIENT")
 
@@ -91,31 +140,23 @@ if(ENDING STREQUAL "arrest")
   set(course -track 3 -laps 1)
   set(ENV{TZ2_INPUT_SCRIPT} ${ESCALATION})
   set(ENV{TZ2_RACE_STEPS} ${ESCALATION_STEPS})
-  set(backup "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0")
   set(player_trap "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\]")
   pursuit(first -difficulty hard -aicars 2)
+  player_chases(first "${log}")
   in_order(first "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
-           "AI::CopDispatcher::addCopToChase\\(\\): adding cop [0-9]+"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
-           "${backup}"
+           ${chase_0}
            "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 3"
            "${player_trap}"
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 1 -> pursuit level 4"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4, chose strategy 2"
-           "RoadblockLocationManager::allocateLocation\\(\\): got location"
-           "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
-           "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
+           ${chase_1}
            "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 4"
            "${player_trap}"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4"
+           ${chase_2}
            "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 4"
            "CopDispatcher::joinChase\\(\\): cop [0-9]+ requested to join chase with CLIENT"
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 3 -> pursuit level 5"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 5, chose strategy 0"
-           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter joins the chase of perp 0"
-           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter sent after perp 0"
-           "AI::Helicopter::dropProjectiles\\(\\): barrel [0-9]+ dropped [0-9.]+ m above perp 0"
+           ${chase_3}
            ${arrest})
   # The second run with one more library loaded ahead of the game: the loader then maps
   # everything a few pages lower, which must not move the game's own objects (the log prints
@@ -127,20 +168,37 @@ if(ENDING STREQUAL "arrest")
   unset(ENV{LD_PRELOAD})
   set(ENV{ASAN_OPTIONS} "${asan}")
   demo_race_same_runs(first second)
-  # On the pursuit road with the demo police file the stopping script meets a roadblock with its
-  # spike strip and is arrested; with -helicoptersOnly the helicopter comes instead.
-  file(WRITE ${defs} "${chasedefs}")
+  # On the pursuit road the stopping script meets a roadblock with its spike strip, which the
+  # police file forces (the first chase's level as the difficulty gives it, 3 on hard, and a
+  # roadblock of one cop and a strip), and is arrested; with -helicoptersOnly and the demo police
+  # file the helicopter comes instead.
+  string(REPLACE "startPursuitLevel=-1" "startPursuitLevel=1" text "${chasedefs}")
+  string(REPLACE "startPursuitStrategy=-1" "startPursuitStrategy=2" text "${text}")
+  file(WRITE ${defs} "${text}")
   set(course -track 2 -laps 1)
-  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
+  # The car stands where the chasing cops reach it only if it stops in time: this run brakes at
+  # 22 s of the script's clock instead of its 30 s, in front of the roadblock. Where the cops are
+  # when it stands is chance too (they meet traffic and the roadblock): it holds for this game's
+  # draws, not for every one.
+  file(READ ${SCRIPT} keys)
+  string(REGEX REPLACE "\n30000 key Up up\n30000 key Down down" "\n22000 key Up up\n22000 key Down down" keys "${keys}")
+  if(NOT keys MATCHES "\n22000 key Down down")
+    message(FATAL_ERROR "no brake at 30000 in ${SCRIPT}")
+  endif()
+  file(WRITE ${DIR}/road.txt "${keys}")
+  set(ENV{TZ2_INPUT_SCRIPT} ${DIR}/road.txt)
   set(ENV{TZ2_RACE_STEPS} ${STEPS})
   pursuit(road -difficulty hard)
   in_order(road "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
+           "AI::CopDispatcher::joinChase\\(\\): startPursuitStrategy 2"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3, chose strategy 1"
            "RoadblockLocationManager::allocateLocation\\(\\): got location"
            "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
            "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
            ${arrest})
+  file(WRITE ${defs} "${chasedefs}")
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
   pursuit(helicopter -difficulty hard -helicoptersOnly)
   in_order(helicopter "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3, chose strategy 2"
@@ -182,21 +240,20 @@ elseif(ENDING STREQUAL "spikes")
            "AI::RacerBase::checkSpikeStrips\\(\\): entity 0 ran over spike strip [0-9]+, tyre [0-3] burst"
            "FE::RunRace end: racer 0")
 elseif(ENDING STREQUAL "chases")
+  # The chases are the player's own: no computer racers or traffic on the road, whose crashes and
+  # chases (a racer's chase may take the one helicopter) would decide them.
   set(course -track 3 -laps 1)
-  pursuit(chases -difficulty hard -aicars 2)
-  # The player's own chases: the computer racers' chases open at level 1, so the player's escapes
-  # are the ones told at levels 3 and 4.
+  set(police -aicops 5 -checkpoints 0 -aiprint)
+  pursuit(chases -difficulty hard -aicars 0)
   set(player_trap "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\]")
-  set(backup "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0")
+  player_chases(chases "${log}")
   in_order(chases "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
-           "${backup}"
+           ${chase_0}
            "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 3"
            "${player_trap}"
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 1 -> pursuit level 4"
-           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4"
-           "${backup}"
+           ${chase_1}
            "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 4"
            "RACEMANAGER: Informed by AI of Lap Completion. Lap Number: 0  RaceTicks: [0-9]+. CarIndex: 0 "
            "FE::RunRace end: racer 0")

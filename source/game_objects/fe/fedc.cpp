@@ -9,6 +9,7 @@
 #include "libs/plexa/include/gui/gui.h"
 #include "pc/tarn/mouse.h"
 #include "pc/tarn/timer.h"
+#include "port/win/clock.h"
 #include "port/win/crt.h"
 #include "port/win/win.h"
 #include "source/game_objects/car/vehiclemanager.h"
@@ -38,6 +39,23 @@ int32_t gCaretToggleTick = 0;
 
 // The front end, when the systems run.
 FE* FrontEndIfAny() { return systemManager() ? frontEnd() : nullptr; }
+
+// The display's pace, as its vertical blank would keep it: a frame presents a sixtieth of a
+// second after the one before, waiting only for what is left of that; a frame that took longer
+// goes at once, and the pace starts again from it.
+constexpr uint64_t kFrameNs = 1000000000ull / 60;
+uint64_t gLastFrameNs = 0;
+
+void KeepDisplayPace() {
+    const uint64_t due = gLastFrameNs + kFrameNs;
+    const uint64_t now = Clock::NowNs();
+    if (now < due) {
+        Clock::WaitUntilNs(due);
+        gLastFrameNs = due;
+    } else {
+        gLastFrameNs = now;
+    }
+}
 
 bool HasArea(const GRect& r) { return r.width != 0 && r.height != 0; }
 
@@ -265,7 +283,7 @@ void FEDC::Render(GUI* root) {
     // A race with a pending result ends at its next idle pass and draws nothing more; the pass
     // still keeps the display's pace, or the loop would spin without the clock moving to it.
     if (fe && fe->mRaceDrawContext && fe->GetMode() != 0) {
-        Sleep(16);
+        KeepDisplayPace();
         return;
     }
     // A dialog that has ended is not drawn again.
@@ -275,9 +293,6 @@ void FEDC::Render(GUI* root) {
     EndFrame();
     VexlInit_OnFocusRegained();
     EndFrameAfterFocusSwitch();
-    // The display's pace: a modal screen gets its next frame, and its idle time, a sixtieth
-    // of a second later.
-    Sleep(16);
 }
 
 // A render context that changed size remaps the GUI onto it and bounds the mouse by it.
@@ -364,6 +379,9 @@ void FEDC::EndFrame() {
     ResetStacks();
     if (mViewPort && mViewPort->IsInView()) mViewPort->EndView();
     VexlRender_DrawDebugOverlays();
+    // The frame is shown at the display's next turn, as a present waiting for the vertical blank
+    // would show it; the drawing queued so far goes on meanwhile.
+    KeepDisplayPace();
     {
         static ProfileTimer timer(PROFILE_CATEGORY_RENDER, "Present");
         ProfileScope scope(&timer);

@@ -28,6 +28,7 @@ const uint32_t kClear = 0xFF3A4D3A;
 const uint32_t kRed = 0xFFFF0000;
 const uint32_t kGreen = 0xFF00FF00;
 const uint32_t kBlue = 0xFF0000FF;
+const uint64_t kFrameNs = 1000000000ull / 60;
 
 // The scene: a filled red rectangle, a green outline and a blue line.
 class Scene : public GUI {
@@ -216,13 +217,15 @@ TEST_F(FEDCTest, TheRaceOwnsTheScreenWhileItsResultIsPending) {
     fe->mRaceDrawContext = &race;
     fe->SetResult(21);
     dc->MakeCurrent();
+    Clock::SetVirtual(true);
     Scene scene;
-    // No frame, but the pass keeps the display's pace: the loop waiting for its next idle pass
+    // No frame, but each pass keeps the display's pace: the loop waiting for its next idle pass
     // would otherwise spin with the clock standing still.
+    GUI_Render(&scene);
     const uint64_t before = Clock::NowNs();
     GUI_Render(&scene);
     EXPECT_EQ(D3D8Rec::Count("Present"), 0u);
-    EXPECT_GE(Clock::NowNs() - before, 16000000u);
+    EXPECT_EQ(Clock::NowNs() - before, kFrameNs);
     fe->SetResult(0);
     GUI_Render(&scene);
     EXPECT_EQ(D3D8Rec::Count("Present"), 1u);
@@ -230,6 +233,28 @@ TEST_F(FEDCTest, TheRaceOwnsTheScreenWhileItsResultIsPending) {
     fe->mRaceDrawContext = nullptr;
     fe->mMenuDrawContext = menus;
     dc->MakeCurrent();
+}
+
+// A frame is shown a sixtieth of a second after the one before, waiting only for what its own
+// work left of that; one that took longer goes at once, and the pace starts again from it.
+TEST_F(FEDCTest, FramesKeepTheDisplaysPace) {
+    Clock::SetVirtual(true);
+    Scene scene;
+    Clock::AdvanceNs(kFrameNs);  // well past the last frame of any earlier test
+    GUI_Render(&scene);
+    struct Case {
+        uint64_t work;  // what the frame itself takes
+        uint64_t shownAfter;
+    };
+    for (const Case& c : {Case{0, kFrameNs}, Case{kFrameNs / 3, kFrameNs}, Case{kFrameNs, kFrameNs},
+                          Case{kFrameNs * 5 / 2, kFrameNs * 5 / 2}, Case{0, kFrameNs}, Case{kFrameNs - 1, kFrameNs}}) {
+        SCOPED_TRACE(c.work);
+        const uint64_t before = Clock::NowNs();
+        Clock::AdvanceNs(c.work);
+        GUI_Render(&scene);
+        EXPECT_EQ(Clock::NowNs() - before, c.shownAfter);
+    }
+    EXPECT_EQ(D3D8Rec::Count("Present"), 7u);
 }
 
 TEST_F(FEDCTest, TheCaretShowsForTwoPeriodsAndHidesForOne) {

@@ -397,9 +397,14 @@ TEST_F(MainMenuTest, TheDemoLayoutsMakeTheMultiplayerScreenAndTheSpinRebuildsIts
     EXPECT_EQ(screen->GetBrowserView(), nullptr);
     GUI* count = screen->FindChild("<NUMSERVERS>");
     ASSERT_NE(count, nullptr);
+    // The screen looks at the field on its idle pass, which comes once a display frame has passed.
+    const auto nextFrame = [screen] {
+        Clock::AdvanceNs(1000000000ull / 60);
+        GUI_Update(screen);
+    };
 
     rules->SetData(kMPBrowserView, GameSpyBrowser::kGameKindLan);
-    GUI_Update(screen);
+    nextFrame();
     ASSERT_NE(screen->GetBrowserView(), nullptr);
     EXPECT_EQ(GameSpyBrowser::GetGameKind(), GameSpyBrowser::kGameKindLan);
     EXPECT_TRUE(count->IsVisible());
@@ -407,7 +412,7 @@ TEST_F(MainMenuTest, TheDemoLayoutsMakeTheMultiplayerScreenAndTheSpinRebuildsIts
     EXPECT_STREQ(screen->FindChild("<SYSMSG>")->GetText().GetAnsi() ? screen->FindChild("<SYSMSG>")->GetText().GetAnsi() : "", "");
 
     rules->SetData(kMPBrowserView, 7);  // no such view: nothing is built
-    GUI_Update(screen);
+    nextFrame();
     EXPECT_EQ(screen->GetView(), nullptr);
     EXPECT_EQ(GameSpyBrowser::GetGameKind(), GameSpyBrowser::kGameKindLan);
 

@@ -246,6 +246,16 @@ void Profiler::LogInterval() {
 }
 
 void Profiler::Update() {
+    // The frame updates from inside its own timers: the scopes still open give this interval what
+    // they have run so far and go on from here in the next, so that no interval holds a child's
+    // time without its parent's.
+    const uint32_t now = Stamp();
+    for (ProfileScope* s = GetCurrentScope(); s && s->Timer; s = s->Parent) {
+        const uint64_t elapsed = uint32_t(now - s->StartStamp);
+        s->Timer->NumCycles += elapsed;
+        if (s->Parent && s->Parent->Timer) s->Parent->Timer->NumChildCycles += elapsed;
+        s->StartStamp = now;
+    }
     const double F = m_frames, T = m_ticks, Y = double(m_cycles);
     const double TF = m_totalFrames, TT = m_totalTicks, TY = double(m_totalCycles);
     if (LogOn()) LogInterval();

@@ -146,6 +146,38 @@ TEST_F(ProfilerTest, FramesCountAndUpdateOncePerInterval) {
     EXPECT_EQ(gA.GetStat(PROFILE_STAT_TOTAL_CALLS), 2);
 }
 
+// The frame that closes an interval runs inside timers still open: each gives the interval its
+// cycles so far and the next interval the rest, so a parent's net time never goes below zero.
+TEST_F(ProfilerTest, AnUpdateInsideOpenScopesSplitsTheirCyclesBetweenTheIntervals) {
+    gTicks += 1000000;  // past any interval an earlier test left open
+    gProfiler.Frame();
+    gProfiler.Reset();
+    {
+        ProfileScope a(&gA);
+        gStamp += 10;
+        {
+            ProfileScope b(&gB);
+            gStamp += 5;
+        }
+        {
+            ProfileScope b(&gB);
+            gStamp += 2;
+            gTicks += 100000;
+            gProfiler.Frame();
+            EXPECT_EQ(gA.TotalCycles, 17u);
+            EXPECT_EQ(gA.TotalChildCycles, 7u);
+            EXPECT_EQ(gA.GetStat(PROFILE_STAT_TOTAL_NET_CYCLES), 10);
+            EXPECT_EQ(gB.TotalCycles, 7u);
+            gStamp += 3;
+        }
+        gStamp += 4;
+    }
+    EXPECT_EQ(gA.NumCycles, 7u);
+    EXPECT_EQ(gA.NumChildCycles, 3u);
+    EXPECT_EQ(gB.NumCycles, 3u);
+    EXPECT_EQ(gA.NumCalls, 0) << "a call counts in the interval it began in";
+}
+
 TEST_F(ProfilerTest, StatisticsAsIntegers) {
     const struct {
         float figure;
