@@ -19,7 +19,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/gameoptions.h"
 #include "source/game_objects/track/worldtestkit_test.h"
-#include "source/game_objects/special_effects/shadowmanager.h"
+#include "source/game_objects/special_effects/shadowtestkit_test.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -206,7 +206,8 @@ TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope)
     car.m_body = &body;
     model.SetCarObj(&car);
     model.SetLighting(0.8f);
-    ShadowManager* shadows = shadowManager();
+    ShadowsAskedFor asked;
+    const std::vector<ShadowDraw>& drawn = asked.all();
     struct Case {
         float lod;
         int pass;
@@ -216,29 +217,30 @@ TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope)
     const Case cases[] = {{49.9f, 1, false, 0}, {50.0f, 1, false, 0}, {75.0f, 1, true, 0.5f},
                           {100.0f, 1, true, 1.0f}, {75.0f, 0, true, 0.5f * 0.3f}, {100.0f, 0, true, 0.3f}};
     for (const Case& c : cases) {
-        const int before = shadows->GetShadowCount();
+        const size_t before = drawn.size();
         model.SetLOD(c.lod);
         model.DrawShadow(c.pass);
         SCOPED_TRACE(testing::Message() << c.lod << " pass " << c.pass);
-        EXPECT_EQ(shadows->GetShadowCount(), before + (c.drawn ? 1 : 0));
+        ASSERT_EQ(drawn.size(), before + (c.drawn ? 1 : 0));
         if (c.drawn) {
-            EXPECT_NEAR(shadows->GetLastShadow().alpha, c.strength, 1e-5f);
-            EXPECT_EQ(shadows->GetLastShadow().splat, c.pass != 0);
-            EXPECT_FLOAT_EQ(shadows->GetLastShadow().ground[1], 0.0f);  // on the ground
+            EXPECT_NEAR(drawn.back().alpha, c.strength, 1e-5f);
+            EXPECT_EQ(drawn.back().splat, c.pass != 0);
+            EXPECT_FLOAT_EQ(drawn.back().ground[1], 0.0f);  // on the ground
         }
     }
     // A dark car lays no stencil shadow.
     model.SetLighting(0.4f);
-    const int before = shadows->GetShadowCount();
+    const size_t before = drawn.size();
     model.DrawShadow(0);
-    EXPECT_EQ(shadows->GetShadowCount(), before);
+    EXPECT_EQ(drawn.size(), before);
 
     // On the 45 degree slope the normal eases toward 30 degrees, and no further.
     const float onSlope[3] = {10.0f, 20.0f, 0.0f};
     std::memcpy(body.position, onSlope, sizeof(onSlope));
     model.SetLOD(100.0f);
     for (int i = 0; i < 300; ++i) model.DrawShadow(1);
-    const float* held = shadows->GetLastShadow().normal;
+    ASSERT_FALSE(drawn.empty());
+    const float* held = drawn.back().normal;
     EXPECT_NEAR(std::fabs(held[0]), 0.5f, 1e-3f);
     EXPECT_NEAR(held[1], 0.866f, 1e-3f);
     EXPECT_NEAR(held[2], 0.0f, 1e-3f);
