@@ -116,7 +116,7 @@ protected:
         Pump();
     }
     static inline HWND window;
-    DinputCallLog calls_;
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
     SYS_PRINTHOOK saved_;
     std::vector<std::string> asserts_;
 };

@@ -127,7 +127,7 @@ protected:
         return nullptr;
     }
     static inline HWND window;
-    DinputCallLog calls_;
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
     SYS_PRINTHOOK saved_;
     std::vector<std::string> asserts_;
 };

@@ -75,7 +75,7 @@ protected:
         d.forceFeedback = true;
         return d;
     }
-    DinputCallLog calls_;
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
     HWND window_ = nullptr;
     std::vector<Opened> opened_;
 };

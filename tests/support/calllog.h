@@ -1,5 +1,5 @@
-// The calls a port library's watcher reports, kept for a test while one of these logs lives:
-// the game itself sets no watcher and pays nothing for it.
+// The calls a watcher in the game reports, kept for a test while one of these logs lives: the
+// game itself sets no watcher and pays nothing for it.
 #pragma once
 
 #include <mutex>
@@ -9,26 +9,28 @@
 #include "port/cabinet/qxminputraw.h"
 #include "port/dinput/dinput.h"
 
-// The input devices' calls, oldest first.
-class DinputCallLog {
+// What a watcher reports, oldest first, while one of these lives. Install sets the watcher
+// (nullptr takes it away).
+template <typename Call, void (*Install)(void (*watcher)(const Call&))>
+class CallLog {
 public:
-    DinputCallLog() {
+    CallLog() {
         Calls().clear();
-        Dinput_SetCallWatcher(Keep);
+        Install(Keep);
     }
-    ~DinputCallLog() { Dinput_SetCallWatcher(nullptr); }
-    DinputCallLog(const DinputCallLog&) = delete;
-    DinputCallLog& operator=(const DinputCallLog&) = delete;
+    ~CallLog() { Install(nullptr); }
+    CallLog(const CallLog&) = delete;
+    CallLog& operator=(const CallLog&) = delete;
 
-    const std::vector<DinputCall>& calls() const { return Calls(); }
+    const std::vector<Call>& calls() const { return Calls(); }
     void clear() { Calls().clear(); }
 
 private:
-    static std::vector<DinputCall>& Calls() {
-        static std::vector<DinputCall> calls;
+    static std::vector<Call>& Calls() {
+        static std::vector<Call> calls;
         return calls;
     }
-    static void Keep(const DinputCall& call) { Calls().push_back(call); }
+    static void Keep(const Call& call) { Calls().push_back(call); }
 };
 
 // The cabinet library's calls, one text each, oldest first. The cabinet is updated from the

@@ -206,8 +206,8 @@ TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope)
     car.m_body = &body;
     model.SetCarObj(&car);
     model.SetLighting(0.8f);
-    ShadowsAskedFor asked;
-    const std::vector<ShadowDraw>& drawn = asked.all();
+    CallLog<ShadowDraw, WatchShadows> asked;
+    const std::vector<ShadowDraw>& drawn = asked.calls();
     struct Case {
         float lod;
         int pass;

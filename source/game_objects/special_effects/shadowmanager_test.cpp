@@ -123,8 +123,8 @@ TEST_F(ShadowLevelTest, TheSplatTextureLivesFromLevelStartToLevelEnd) {
     ASSERT_TRUE(datakit::WriteCarArt(Host("CARS"), "demo", &error)) << error;
     vehicleManager()->LevelInit();  // loads the common car shapes
     ShadowManager* shadows = shadowManager();
-    ShadowsAskedFor asked;
-    const std::vector<ShadowDraw>& drawn = asked.all();
+    CallLog<ShadowDraw, WatchShadows> asked;
+    const std::vector<ShadowDraw>& drawn = asked.calls();
     for (int direction : {GameRules::kDirForward, GameRules::kDirMirrored}) {
         gameRules()->SetData(kDirection, direction);
         shadows->LevelInit();

@@ -117,7 +117,7 @@ protected:
             if (c.effect == effect && (c.name == "Start" || c.name == "Stop")) playing = c.name == "Start";
         return playing;
     }
-    DinputCallLog calls_;
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
 };
 
 TEST_F(ForceFeedbackTest, WheelSpringRumbleAndBump) {
