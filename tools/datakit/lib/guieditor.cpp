@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/datakit/lib/guiscreen.h"
+
 namespace datakit {
 
 const char* const kGuiEditorDialogFile = "Edit\\EditDialogs.gui";
@@ -17,12 +19,17 @@ const uint32_t kBackdropTop = 0xFF343A46u, kBackdropBottom = 0xFF1E2228u;
 
 GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, const std::string& event,
                  const std::string& handler) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 18, text);
+    // The editor's panels hand down their light palette: a button takes the button palette itself.
+    GuiObject button = GuiButton(tag, x, y, w, 18, text, 0);
     button.members.push_back({"GUI.mPalette", kGuiButtonPalette});
-    button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    // No button art for the editor: the library's grey box with the text in it.
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     if (!handler.empty()) button.handlers = {{event, handler}};
+    return button;
+}
+
+// The button made one that stays pressed until pressed again.
+GuiObject CheckButton(GuiObject button) {
+    for (auto& member : button.members)
+        if (member.first == "GButton.mButtonStyle") member.second = "BS_GREYBUTTON|BS_CHECK";
     return button;
 }
 
@@ -106,10 +113,8 @@ GuiObject TreePanel() {
     properties = WithColumns(properties, {90, kPanelWidth - 90}, 14);
     properties.childrenFile = "Edit\\PropertyColumns.gui";
     kids.push_back(properties);
-    GuiObject marquee = Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
-                               "GEdit_CHECKED_MarqueeButton");
-    marquee.members.back().second = "BS_GREYBUTTON|BS_CHECK";
-    kids.push_back(marquee);
+    kids.push_back(CheckButton(Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
+                                      "GEdit_CHECKED_MarqueeButton")));
     // Three to a row, so that every button lies on the 480-line screen.
     const int columns = 3, width = kPanelWidth / columns;
     int i = 0;
@@ -282,9 +287,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
     const char* styles[] = {"<STYLE_BOLD>", "<STYLE_ITALIC>", "<STYLE_UNDERLINE>", "<STYLE_DROP>", "<STYLE_STRIKE>"};
     const char* names[] = {"Bold", "Italic", "Underline", "Drop", "Strike"};
     for (int i = 0; i < 5; ++i) {
-        GuiObject style = Button(styles[i], 80 + (i % 3) * 70, 44 + (i / 3) * 20, 66, names[i], "", "");
-        style.members.back().second = "BS_GREYBUTTON|BS_CHECK";
-        font.push_back(style);
+        font.push_back(CheckButton(Button(styles[i], 80 + (i % 3) * 70, 44 + (i / 3) * 20, 66, names[i], "", "")));
     }
     font.push_back(List("<FACELIST>", "GListBox", 90, 80));
     font.push_back(GuiWidget("<SAMPLETEXT>", "GText", 10, 174, kDialogWidth - 20, 20, "AaBbCc 123"));

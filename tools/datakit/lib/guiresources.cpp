@@ -19,6 +19,7 @@ std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes) {
 
 const char kGuiButtonPalette[] = "Button";
 const char kGuiLightPalette[] = "Light";
+const char kGuiFieldPalette[] = "Field";
 
 std::vector<GuiPaletteSpec> GuiDemoPalettes() {
     return {{kGuiButtonPalette,
@@ -30,7 +31,18 @@ std::vector<GuiPaletteSpec> GuiDemoPalettes() {
              {{"CLRS_NORMAL", 0xFFE0E0E0u},
               {"CLRS_FOCUS", 0xFFFFD040u},
               {"CLRS_DISABLED", 0xFF808080u},
-              {"CLRS_SELECTED", 0xFFFFFFFFu}}}};
+              {"CLRS_SELECTED", 0xFFFFFFFFu},
+              {"CLRS_DIVIDOR", 0xFF404858u},
+              {"CLRS_HILITE", 0xFF304878u}}},
+            {kGuiFieldPalette,
+             {{"CLRS_NORMAL", 0xFFE0E0E0u},
+              {"CLRS_FOCUS", 0xFFFFD040u},
+              {"CLRS_DISABLED", 0xFF808080u},
+              {"CLRS_SELECTED", 0xFFFFFFFFu},
+              {"CLRS_BACKGROUND", 0xFF101828u},
+              {"CLRS_EDGE", 0xFF6070A0u},
+              {"CLRS_CARET", 0xFFFFFFFFu},
+              {"CLRS_HILITE", 0xFF304878u}}}};
 }
 
 std::string FontsGdcText(const std::vector<GuiFontSpec>& fonts) {
