@@ -51,25 +51,6 @@ GuiObject Parent(GuiObject object, const std::string& childrenFile, std::vector<
     return object;
 }
 
-// A list's columns: a cell template per column, side by side from the left, a row high. With
-// checks, the first column starts with the box its rows' check marks show in (a click there
-// checks or clears the row).
-GuiObject WithColumns(GuiObject list, const std::vector<int>& widths, int rowHeight, bool checks = false) {
-    const int box = checks ? 18 : 0;
-    int left = box;
-    for (size_t c = 0; c < widths.size(); ++c) {
-        const int width = c == 0 ? widths[c] - box : widths[c];
-        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, width, rowHeight));
-        left += width;
-    }
-    if (checks) {
-        list.children.push_back(GuiWidget("<CHECK0>", "GText", 0, 0, box, rowHeight, "[x]"));
-        list.children.push_back(GuiWidget("<UNCHECK0>", "GText", 0, 0, box, rowHeight, "[ ]"));
-        list.members.push_back({"GListBox.mListStyle", "LS_CHECKSELECT"});
-    }
-    return list;
-}
-
 // ---- the interface ----
 
 struct CommandButton {
@@ -110,7 +91,7 @@ GuiObject TreePanel() {
     properties.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     properties.members.push_back({"GListBox.mRowHeight", "14"});
     properties.handlers = {{"WEVENT_ACCEPT", "GEdit_ACCEPT_Properties"}};
-    properties = WithColumns(properties, {90, kPanelWidth - 90}, 14);
+    properties = GuiWithColumns(properties, {90, kPanelWidth - 90}, 14);
     properties.childrenFile = "Edit\\PropertyColumns.gui";
     kids.push_back(properties);
     kids.push_back(CheckButton(Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
@@ -144,7 +125,7 @@ GuiObject StatusPanel() {
     GuiObject errors = GuiWidget("<ERRORLIST>", "GListBox", 0, 45, width, 480 - top - 45);
     errors.members.push_back({"GListBox.mRowHeight", "12"});
     errors.handlers = {{"GEVENT_BEGIN", "GEdit_BEGIN_ERRORLIST"}};
-    errors = WithColumns(errors, {width}, 12);
+    errors = GuiWithColumns(errors, {width}, 12);
     errors.childrenFile = "Edit\\ErrorListColumns.gui";
     return Parent(GuiWidget("<StatusPanel>", "GWidget", 0, top, width, 480 - top), "Edit\\StatusPanelKids.gui",
                   {fold, fps, handles, type, errors});
@@ -206,7 +187,7 @@ GuiObject List(const std::string& tag, const std::string& className, int y, int 
     list.members.push_back({"GListBox.mRowHeight", "14"});
     const bool two = cells == Cells::kTwo || cells == Cells::kCheckedTwo;
     const bool checks = cells == Cells::kChecked || cells == Cells::kCheckedTwo;
-    return WithColumns(list, two ? std::vector<int>{width / 2, width - width / 2} : std::vector<int>{width}, 14, checks);
+    return GuiWithColumns(list, two ? std::vector<int>{width / 2, width - width / 2} : std::vector<int>{width}, 14, checks);
 }
 
 GuiObject Edit(const std::string& tag, int x, int y, int width) {

@@ -120,6 +120,20 @@ GuiObject PauseButton(const std::string& tag, int row, const std::string& text, 
     return GuiButton(tag, 220, 150 + row * 36, 200, 30, text, row, handler);
 }
 
+// A list of chat lines over the race: one column, each line white on a dark strip.
+GuiObject ChatList(const std::string& tag, int x, int y, int width, int height) {
+    GuiObject list = GuiWidget(tag, "GListBox", x, y, width, height);
+    list.members.push_back({"GListBox.mRowHeight", "20"});
+    list.members.push_back({"GUI.mPalette", kGuiChatPalette});
+    list.childrenFile = tag.substr(1, tag.size() - 2) + "Columns.gui";
+    list = GuiWithColumns(list, {width}, 20);
+    for (GuiObject& column : list.children) {
+        column.members.push_back({"GUI.mPalette", kGuiChatPalette});
+        column.members.push_back({"GText.mTextStyle", "TS_BACKGROUND|TS_VCENTER"});
+    }
+    return list;
+}
+
 GuiObject PausePage(const std::string& instance, const std::string& parent, std::vector<GuiObject> children) {
     GuiObject page = GuiWidget(instance, "TZ2Pause", 160, 100, 320, 300);
     page.members.push_back({"GUI.mPalette", kGuiButtonPalette});
@@ -182,9 +196,11 @@ std::vector<GuiObject> GuiRaceScreens() {
                     quickChat,
                     GuiWidget("<PINGDISPLAY>", "GImageBox", 612, 8, 16, 16),
                     GuiWidget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
-                    GuiWidget("<MSG_LIST>", "GListBox", 60, 90, 520, 280),
+                    ChatList("<MSG_LIST>", 60, 90, 520, 280),
                     chatInput,
-                    GuiWidget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
+                    // under the mirror, over the sky: clear of the map, the gauges and the
+                    // standings a finish shows
+                    ChatList("<CHAT_MSG_LIST>", 200, 80, 240, 100)};
 
     std::vector<GuiObject> screens = {GuiWidget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
                                       GuiWidget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions,

@@ -23,6 +23,8 @@ std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes);
 extern const char kGuiButtonPalette[];
 extern const char kGuiLightPalette[];
 extern const char kGuiFieldPalette[];
+// White lines on dark strips, which read over the race (the chat lines).
+extern const char kGuiChatPalette[];
 std::vector<GuiPaletteSpec> GuiDemoPalettes();
 
 struct GuiFontSpec {
