@@ -15,7 +15,7 @@
 #include "port/win/mmtimer.h"
 #include "port/win/sync.h"
 
-namespace {
+namespace clock_test {
 
 constexpr uint64_t kMs = 1000000ull;
 
@@ -336,4 +336,4 @@ TEST(Clock, DateStartsAtAFixedMomentAndMovesWithTheClock) {
     EXPECT_EQ(ms, Clock::NowNs() / kMs);
 }
 
-}  // namespace
+}  // namespace clock_test

@@ -25,7 +25,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace aicardriving_test {
 
 struct Driver : AI::CarBase {
     explicit Driver(int type = AI::kRacer) : type(type) {}
@@ -384,4 +384,4 @@ TEST_F(CarDrivingTest, RespawnTeleportAndDeactivate) {
     EXPECT_EQ(d->getSegmentIndex(), 5);
 }
 
-}  // namespace
+}  // namespace aicardriving_test

@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/guidash.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace hudgauges_test {
 
 // A layout section held in memory.
 class Keys : public GResourceFile {
@@ -209,4 +209,4 @@ TEST_F(HudGaugesTest, TheDemoDashboardOfARacingCarLoadsFromItsFile) {
     EXPECT_EQ(dash->GetLoadCount(), 2);
 }
 
-}  // namespace
+}  // namespace hudgauges_test

@@ -7,7 +7,7 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/typewriter.h"
 
-namespace {
+namespace imgwheel_test {
 
 enum {
     KEY_ESCAPE = 0x01,
@@ -238,4 +238,4 @@ TEST_F(ZMImgListTest, AClickSelectsAndDraggingDoesNot) {
     EXPECT_EQ(SelChanges(), 0);
 }
 
-}  // namespace
+}  // namespace imgwheel_test

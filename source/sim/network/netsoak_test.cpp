@@ -30,7 +30,7 @@
 #include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 
-namespace {
+namespace netsoak_test {
 
 using namespace TARNCOMM;
 using commtest::WaitFor;
@@ -218,7 +218,9 @@ protected:
         }
         ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 0 && server()->Count() == 0; })) << step;
         EXPECT_LT(int32_t(baseHeap - HeapFree()), 1 << 20) << step;
-        if (refusal) EXPECT_NE(Log().find(refusal), std::string::npos) << step << ": " << refusal;
+        if (refusal) {
+            EXPECT_NE(Log().find(refusal), std::string::npos) << step << ": " << refusal;
+        }
         Report(step);
     }
 
@@ -469,4 +471,4 @@ TEST_F(NetSoakTest, ABurstArrivesWholeOrEndsTheSlowPeerWithAWord) {
         EXPECT_NE(Log().find("connection ended, 127.0.0.2: it takes its messages too slowly"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace netsoak_test

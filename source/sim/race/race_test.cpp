@@ -50,7 +50,7 @@
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace race_test {
 
 class RaceTest : public leveltest::LevelTest {
 protected:
@@ -600,8 +600,6 @@ TEST_F(RaceTest, TheLockKeepsOutTheMainThread) {
     EXPECT_FALSE(clone->TestSignal());  // a clone has no lock
     delete clone;
 }
-
-}  // namespace
 
 TEST_F(RaceTest, SelectionFillsRolesAndKeepsVariationsBounded) {
     struct Case {
@@ -1494,6 +1492,10 @@ TEST_F(CheckpointLevelTest, SpeedTrapsAreTheLevelsCriticalSections) {
         car->m_pathSlice = s.slice;
         car->m_signedSpeed = s.speed;
         Logic()->UpdateSpeedTrap(car);
-        if (s.result >= 0.0f) EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), s.result) << s.slice;
+        if (s.result >= 0.0f) {
+            EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), s.result) << s.slice;
+        }
     }
 }
+
+}  // namespace race_test
