@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1 espeak-ng libfreetype-dev:i386 fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
 
-.PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-frames bench-native clean
+.PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-frames bench-native native-packages sanitize-native clean
 
 all: build
 
@@ -34,18 +34,19 @@ FUZZ_RUNS ?= 3000
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# Under CI the fuzz smoke run in the sanitizer build and then the emulated run (test-emulated)
-# follow the ordinary tests, where the kernel runs 32-bit programs itself: under the user-mode
-# emulator the address sanitizer's own checks fail on the emulator's memory map (large blocks,
-# signals), whatever the code does, and the emulated run would only repeat the ordinary one. The
-# sanitizer build of the whole tree and its tests (make sanitize) take longer than CI has on two
-# processors.
+# Under CI the fuzz smoke run in the sanitizer build, the rasteriser's threads under both
+# sanitizers (sanitize-native) and then the emulated run (test-emulated) follow the ordinary
+# tests, where the kernel runs 32-bit programs itself: under the user-mode emulator the address
+# sanitizer's own checks fail on the emulator's memory map (large blocks, signals), whatever the
+# code does, the game's frames would take long to record, and the emulated run would only repeat
+# the ordinary one. The sanitizer build of the whole tree and its tests (make sanitize) take
+# longer than CI has on two processors.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 ifeq ($(CI),true)
 	@if ! $(BUILD)/i386-probe 2>/dev/null; then \
-	  echo "test: no fuzz smoke run and no second, emulated run: this kernel runs the 32-bit programs only under the emulator"; \
-	else $(MAKE) fuzz-smoke && $(MAKE) test-emulated; fi
+	  echo "test: no fuzz smoke run, no sanitizer run of the rasteriser and no second, emulated run: this kernel runs the 32-bit programs only under the emulator"; \
+	else $(MAKE) fuzz-smoke && $(MAKE) sanitize-native && $(MAKE) test-emulated; fi
 endif
 
 # The road of a kernel without 32-bit support, taken where the kernel has it: the build's own
@@ -89,9 +90,11 @@ cube: build
 
 # The whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, every test run there but
 # the scripted race's three repeat runs and the circuit's two-lap race (the demo race and the
-# circuit chase already play the game, on both tracks, under the sanitizers).
+# circuit chase already play the game, on both tracks, under the sanitizers); then the
+# rasteriser's threads under both sanitizers built for this machine (sanitize-native).
 sanitize: sanitize-build
 	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc) -E '^(scripted_race|circuit_race)$$'
+	$(MAKE) sanitize-native
 
 sanitize-build: sanitize-configure
 	cmake --build build-sanitize
@@ -123,24 +126,46 @@ BENCH_FRAMES := $(BUILD)-native/gameframes.rec
 bench-frames: build
 	tools/bench/recordframes.sh $(BUILD) $(BENCH_FRAMES) $(RUN_ARGS)
 
-# The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation): the
-# synthetic scene and the game's recorded frames.
-# Libraries for this machine's own architecture, beside the i386 ones the game builds with.
+# Libraries for this machine's own architecture, beside the i386 ones the game builds with, for the
+# programs built for it (each target adds its own to NATIVE_PACKAGES).
 NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
-NATIVE_PACKAGES := libosmesa6-dev:$(NATIVE_ARCH) libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
-bench-native: bench-frames
+NATIVE_PACKAGES := libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
+native-packages:
 	@missing=""; \
 	for p in $(NATIVE_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "bench-native: installing$$missing"; \
+	  echo "native-packages: installing$$missing"; \
 	  $(SUDO) apt-get update -q && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+
+# The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation): the
+# synthetic scene and the game's recorded frames.
+bench-native: NATIVE_PACKAGES += libosmesa6-dev:$(NATIVE_ARCH)
+bench-native: bench-frames native-packages
 	cmake -S tools/bench/native -B $(BUILD)-native -G Ninja
 	cmake --build $(BUILD)-native -j4
 	$(BUILD)-native/raster_native $(BENCH_FRAMES)
 
+# The rasteriser's threads under ThreadSanitizer and AddressSanitizer (with UndefinedBehavior-
+# Sanitizer), built for this machine: the 32-bit runtime has no thread sanitizer. The device's
+# tests, and the game's recorded frames drawn with the draw queue on one, two and eight threads
+# against the frames drawn at once, each sanitizer's build in a folder of its own.
+SAN_NATIVE_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize-native: NATIVE_PACKAGES += libgtest-dev:$(NATIVE_ARCH)
+sanitize-native: bench-frames native-packages
+	@for s in thread address; do \
+	  dir=$(BUILD)-native-$$s; \
+	  cmake -S tools/bench/native -B $$dir -G Ninja -DTZ2_NATIVE_SANITIZE=$$s >/dev/null && \
+	  cmake --build $$dir --target raster_check && \
+	  rm -rf $$dir/root && mkdir -p $$dir/root && \
+	  echo "sanitize-native: the rasteriser's tests and the game's frames under the $$s sanitizer" && \
+	  (cd $$dir/root && TZ2_HEADLESS=1 TZ2_ROOT=$$PWD TZ2_GAME_FRAMES=$(abspath $(BENCH_FRAMES)) $(SAN_NATIVE_ENV) \
+	    ../raster_check --gtest_brief=1) || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz
+	rm -rf $(BUILD) $(BUILD)-native $(BUILD)-native-thread $(BUILD)-native-address build-sanitize build-fuzz

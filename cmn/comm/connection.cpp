@@ -31,6 +31,7 @@ CONNECTION_INFO::CONNECTION_INFO() {
     m_llpacketEntrySize = 1024;
     m_queued = 1;
     m_mailboxSize = 20480;
+    m_queueLimit = 0;
 }
 
 CONNECTION::CONNECTION(int32_t family, int32_t protocol, const CONNECTION_INFO* info, COMM_CALLBACK* callback)
@@ -72,6 +73,7 @@ CONNECTION::~CONNECTION() {
     COMM_removeconnection(this);
     CONNECTION::Disconnect();
     RemoveAllModules();
+    ClearOverflow();
     delete m_pMailbox;
     m_pMailbox = nullptr;
     CONNECTION::Notify(COMM_EVENT_DESTROYED, 0, 0, this);
@@ -157,18 +159,67 @@ uint32_t CONNECTION::SendAddressed(const void* data, int32_t length, const char*
         SendNow(id, data, length, host, port);
         return id;
     }
-    bool accepted;
+    bool accepted, full = false;
+    uint32_t waiting;
     {
         COMM_LOCKED locked(m_sendLock);
-        accepted = m_pMailbox && uint32_t(length) < m_pMailbox->GetFree() &&
-                   m_pMailbox->Put(id, data, uint32_t(length), host, port);
+        accepted = QueueLocked(id, data, length, host, port, &full);
+        waiting = GetOverflowBytes();
     }
     if (!accepted) {
         COMM_setlasterror(COMM_ERROR_SEND_FAILED);
         id = 0;
-        Report(COMM_EVENT_ERROR, COMM_ERROR_SEND_FAILED, 4);
+        if (full)
+            Report(COMM_EVENT_ERROR, COMM_ERROR_QUEUE_FULL, waiting);
+        else
+            Report(COMM_EVENT_ERROR, COMM_ERROR_SEND_FAILED, 4);
     }
     return id;
+}
+
+bool CONNECTION::QueueLocked(uint32_t id, const void* data, int32_t length, const char* host, uint16_t port,
+                             bool* full) {
+    MAILBOX* last = m_overflow.empty() ? m_pMailbox : m_overflow.back();
+    if (!last) return false;
+    if (uint32_t(length) < last->GetFree() && last->Put(id, data, uint32_t(length), host, port)) return true;
+    if (m_info.m_queueLimit == 0) return false;
+    // Room for the message and its address block in a new mailbox, however long it is.
+    const uint32_t needed = uint32_t(length) + MAILBOX::kHeaderSize + uint32_t(sizeof(MAILBOX_ADDRESS)) + 8;
+    const uint32_t capacity = needed > m_info.m_mailboxSize ? needed : m_info.m_mailboxSize;
+    if (uint64_t(GetOverflowBytes()) + capacity > m_info.m_queueLimit) {
+        *full = true;
+        return false;
+    }
+    auto* more = new MAILBOX(capacity);
+    if (!more || !(uint32_t(length) < more->GetFree() && more->Put(id, data, uint32_t(length), host, port))) {
+        delete more;
+        *full = true;
+        return false;
+    }
+    m_overflow.push_back(more);
+    return true;
+}
+
+uint32_t CONNECTION::GetOverflowBytes() const {
+    uint32_t bytes = 0;
+    for (const MAILBOX* mailbox : m_overflow) bytes += mailbox->GetCapacity();
+    return bytes;
+}
+
+// Only the flush calls it, and senders put into the last mailbox, never into an emptied first
+// one while others follow it.
+bool CONNECTION::NextMailbox() {
+    COMM_LOCKED locked(m_sendLock);
+    if (m_overflow.empty() || !m_pMailbox || m_pMailbox->GetFirst()) return false;
+    delete m_pMailbox;
+    m_pMailbox = m_overflow.front();
+    m_overflow.pop_front();
+    return true;
+}
+
+void CONNECTION::ClearOverflow() {
+    for (MAILBOX* mailbox : m_overflow) delete mailbox;
+    m_overflow.clear();
 }
 
 bool CONNECTION::SendNow(uint32_t id, const void* data, int32_t length, const char* host, uint16_t port) {
@@ -240,7 +291,15 @@ uint32_t CONNECTION::FlushMailbox() {
     if (m_pDriver && !m_pDriver->CanSend(this)) return 0;
     if (m_flushing.exchange(true)) return 0;
     uint32_t sent = 0;
-    while (MAILBOX_MESSAGE* message = mailbox->GetFirst()) {
+    for (;;) {
+        MAILBOX_MESSAGE* message = mailbox->GetFirst();
+        if (!message) {
+            // the first mailbox is done: the next of the overflow goes on
+            if (!NextMailbox()) break;
+            COMM_LOCKED locked(m_sendLock);
+            mailbox = m_pMailbox;
+            continue;
+        }
         if (!SendNow(message->GetId(), message->GetData(), int32_t(message->GetDataSize()), message->GetHost(),
                      message->GetPort()))
             break;
@@ -258,7 +317,7 @@ bool CONNECTION::Update() {
         bool empty;
         {
             COMM_LOCKED locked(m_sendLock);
-            empty = !m_pMailbox || m_pMailbox->GetCount() == 0;
+            empty = (!m_pMailbox || m_pMailbox->GetCount() == 0) && m_overflow.empty();
         }
         if (empty && MarkLost()) EndOutput();
     }
@@ -291,6 +350,10 @@ bool CONNECTION::Disconnect() {
 }
 
 bool CONNECTION::Reset() {
+    {
+        COMM_LOCKED locked(m_sendLock);
+        ClearOverflow();
+    }
     if (m_pMailbox) m_pMailbox->Clear();
     for (MODULE* m = m_pTopModule; m; m = m->GetLower()) m->Reset();
     return true;

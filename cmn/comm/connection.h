@@ -4,6 +4,7 @@
 // sends them from Update.
 #pragma once
 #include <atomic>
+#include <deque>
 #include <cstdint>
 
 #include "cmn/comm/comm.h"
@@ -68,6 +69,10 @@ struct CONNECTION_INFO {
     uint32_t m_timeoutMicroseconds;
     uint8_t m_queued;
     uint32_t m_mailboxSize;
+    // Bytes that may wait to be sent in all. A send the mailbox has no room for waits in more
+    // mailboxes of its size up to this bound; past it the send is refused and reported as a
+    // full queue (the user ends the slow peer). 0: the one mailbox only.
+    uint32_t m_queueLimit;
 };
 
 struct CONNECTION_SEND_STATS {
@@ -123,6 +128,8 @@ public:
     bool GetInfo(CONNECTION_INFO* out) const;
     bool GetSendStats(CONNECTION_SEND_STATS* out) const;
     MAILBOX* GetMailbox() const { return m_pMailbox; }
+    // Bytes of the mailboxes beyond the first (each counted at its capacity).
+    uint32_t GetOverflowBytes() const;
     COMM_LOCK& GetSendLock() { return m_sendLock; }
     REFCOUNT& GetRefCount() { return m_refcount; }
 
@@ -162,6 +169,12 @@ private:
     bool KeepRelease(int32_t state);
     void ReceivedData(const void* data, int32_t length);
     static uint32_t NextPacketId();
+    // Under the send lock: the message into the last mailbox, or a new one within the queue's
+    // bound. full is set when the bound (or the heap) refused a new mailbox.
+    bool QueueLocked(uint32_t id, const void* data, int32_t length, const char* host, uint16_t port, bool* full);
+    // The first mailbox is empty: the next one of the overflow takes its place.
+    bool NextMailbox();
+    void ClearOverflow();
 
     REFCOUNT m_refcount;
     int32_t m_family;
@@ -175,6 +188,8 @@ private:
     DRIVER* m_pDriver = nullptr;
     MODULE* m_pTopModule = nullptr;
     MAILBOX* m_pMailbox = nullptr;
+    // The mailboxes filled after the first, in order; under the send lock.
+    std::deque<MAILBOX*> m_overflow;
     COMM_LOCK m_sendLock;
     // Set while a flush takes messages out: a second one (the user's Flush beside the driver's
     // thread) would send the same first message again.

@@ -100,6 +100,42 @@ TEST_F(ConnectionTest, ASendOfExactlyTheFreeSpaceIsRefused) {
     EXPECT_EQ(errors[0].sender, &c);
 }
 
+// With a queue limit a send the mailbox has no room for waits behind it: a burst the peer cannot
+// take at once leaves whole and in order; past the limit a send is refused as a full queue.
+TEST_F(ConnectionTest, ABurstBeyondTheMailboxWaitsUpToTheQueueLimit) {
+    CONNECTION_INFO info = Plain();
+    info.m_mailboxSize = 2048;
+    info.m_queueLimit = 8 * 2048;
+    CONNECTION c(COMM_FAMILY_INET, COMM_PROTOCOL_TCP, &info, &callback);
+    c.SetDriver(driver);
+    driver->m_canSend = false;
+    uint32_t accepted = 0;
+    for (uint32_t i = 0; i < 1000; ++i) {
+        uint8_t message[16];
+        std::memset(message, 0, sizeof message);
+        std::memcpy(message, &i, sizeof i);
+        if (c.Send(message, sizeof message) == 0) break;
+        ++accepted;
+    }
+    // 2048 bytes hold 46 records of 44 bytes: the first mailbox and eight more
+    EXPECT_EQ(accepted, 46u * 9);
+    auto errors = callback.Of(COMM_EVENT_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, COMM_PARAM(COMM_ERROR_QUEUE_FULL));
+    EXPECT_EQ(errors[0].second, COMM_PARAM(8 * 2048));
+    driver->m_canSend = true;
+    c.Update();
+    ASSERT_EQ(driver->Sent().size(), accepted);
+    for (uint32_t i = 0; i < accepted; ++i) {
+        uint32_t n;
+        std::memcpy(&n, driver->Sent()[i].data(), sizeof n);
+        ASSERT_EQ(n, i);
+    }
+    EXPECT_EQ(c.GetOverflowBytes(), 0u);
+    EXPECT_NE(c.Send("again", 5), 0u) << "an emptied queue takes messages again";
+    c.SetDriver(nullptr);
+}
+
 TEST_F(ConnectionTest, UnqueuedSendsReportByStatus) {
     CONNECTION_INFO info = Plain(0);
     CONNECTION c(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &callback);

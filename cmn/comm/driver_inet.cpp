@@ -245,6 +245,14 @@ int32_t DRIVER_INET::Send(CONNECTION* connection, PACKET* packet) {
     return SendDatagram(inet, data, length, int32_t(info->m_sendFlags));
 }
 
+// A peer that leaves more unread than the pending output holds is ended, and its owner hears
+// why: a stream never loses a message without a word.
+void DRIVER_INET::PeerTooSlow(CONNECTION_INET* connection) {
+    if (connection->MarkLost())
+        connection->Notify(COMM_EVENT_ERROR, COMM_ERROR_QUEUE_FULL, COMM_PARAM(connection->GetPendingLength()),
+                           connection);
+}
+
 // Whatever a full socket does not take waits in the pending output, behind what already waits
 // there, so the stream stays whole; the packet counts as taken over.
 int32_t DRIVER_INET::SendStream(CONNECTION_INET* connection, const uint8_t* data, int32_t length, int32_t flags) {
@@ -252,7 +260,7 @@ int32_t DRIVER_INET::SendStream(CONNECTION_INET* connection, const uint8_t* data
     int32_t failures = 0;
     if (!FlushPending(connection)) {
         if (connection->AppendPending(data, length)) return length;
-        connection->MarkLost();
+        PeerTooSlow(connection);
         return 0;
     }
     while (sent < length && failures < kSendAttempts) {
@@ -264,7 +272,7 @@ int32_t DRIVER_INET::SendStream(CONNECTION_INET* connection, const uint8_t* data
         }
         if (result == Sock::SOCKET_ERROR && Sock::WSAGetLastError() == Sock::WSAEWOULDBLOCK) {
             if (connection->AppendPending(data + sent, length - sent)) return length;
-            connection->MarkLost();
+            PeerTooSlow(connection);
             return sent;
         }
         if (result == Sock::SOCKET_ERROR) TranslateError(connection);
@@ -419,6 +427,12 @@ int32_t DRIVER_INET::ReadDatagram(CONNECTION_INET* connection) {
         else if (sender.sin_addr.s_addr != remote->sin_addr.s_addr || sender.sin_port != remote->sin_port)
             return 0;
         connection->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(gReceiveBuffer), COMM_PARAM(result), connection);
+    } else if (result == Sock::SOCKET_ERROR && Sock::WSAGetLastError() == Sock::WSAEMSGSIZE) {
+        // Longer than any message: read and dropped, and said so; the error is not left for a
+        // later line to name.
+        Sock::WSASetLastError(0);
+        connection->Notify(COMM_EVENT_ERROR, COMM_ERROR_PACKET_OVERFLOW, COMM_PARAM(kReceiveBufferSize), connection);
+        return 0;
     } else if (result == Sock::SOCKET_ERROR) {
         TranslateError(connection);
     }

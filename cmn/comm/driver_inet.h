@@ -51,6 +51,7 @@ private:
     bool OpenListening(CONNECTION_INET* connection);
     bool OpenConnected(CONNECTION_INET* connection);
     int32_t SendStream(CONNECTION_INET* connection, const uint8_t* data, int32_t length, int32_t flags);
+    void PeerTooSlow(CONNECTION_INET* connection);
     int32_t SendDatagram(CONNECTION_INET* connection, const uint8_t* data, int32_t length, int32_t flags);
     bool FlushPending(CONNECTION_INET* connection);
     void AcceptPeer(CONNECTION_INET* listener);

@@ -212,6 +212,14 @@ TEST_F(InetTest, DatagramsTakeTheSenderAsRemote) {
     EXPECT_EQ(udp->GetRemotePort(), ntohs(from.sin_port));
     THREAD_sleep(50);
     EXPECT_EQ(listenerEvents.CountOf(COMM_EVENT_LOST), 0);
+    // the longest datagram there is: dropped and said so, its error left for no later report
+    std::vector<uint8_t> longest(65507, 0x5A);
+    ASSERT_EQ(Sock::sendto(raw, longest.data(), int(longest.size()), 0, &to), int(longest.size()));
+    ASSERT_TRUE(WaitFor([&] { return listenerEvents.CountOf(COMM_EVENT_ERROR) == 1; }));
+    EXPECT_EQ(listenerEvents.Of(COMM_EVENT_ERROR)[0].first, COMM_PARAM(COMM_ERROR_PACKET_OVERFLOW));
+    EXPECT_NE(Sock::WSAGetLastError(), Sock::WSAEMSGSIZE);
+    EXPECT_EQ(listenerEvents.CountOf(COMM_EVENT_RECEIVED), 1);
+    EXPECT_EQ(udp->GetState(), CONNECTION_STATE_ONLINE);
 
     // a plain Send answers the last sender; SendTo with a null host is the same
     udp->SendTo("back", 4, nullptr, 0);
@@ -401,6 +409,10 @@ TEST_F(InetManualTest, APeerThatStopsReadingIsLost) {
     for (int i = 0; i < 400 && tcp->GetState() == CONNECTION_STATE_ONLINE; ++i) tcp->Send(chunk.data(), 8000);
     EXPECT_EQ(tcp->GetState(), CONNECTION_STATE_LOST);
     EXPECT_LE(tcp->GetPendingLength(), int32_t(CONNECTION_INET::kPendingLimit));
+    // the owner hears why, once: the stream dropped no message without a word
+    const auto errors = connectorEvents.Of(COMM_EVENT_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, COMM_PARAM(COMM_ERROR_QUEUE_FULL));
     for (CONNECTION* c : {static_cast<CONNECTION*>(tcp), static_cast<CONNECTION*>(listener)}) COMM_releaseconnection(c);
     COMM_update();
 }

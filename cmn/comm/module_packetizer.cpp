@@ -323,8 +323,9 @@ bool MODULE_PACKETIZER::GrowPending(int32_t more) {
     if (m_pPendingInPacket && have + more <= room) return true;
     int32_t size = room * 2 > have + more ? room * 2 : have + more;
     if (size > int32_t(m_header.m_total)) size = int32_t(m_header.m_total);
+    // The comm heap may refuse the packet itself as well as its buffer.
     auto* grown = new PACKET(nullptr, 0, size);
-    if (!grown->GetData()) {
+    if (!grown || !grown->GetData()) {
         delete grown;
         return false;
     }

@@ -7,6 +7,7 @@
 #include "cmn/comm/commtestkit.h"
 #include "cmn/comm/connection_tcp.h"
 #include "cmn/comm/mailbox.h"
+#include "cmn/tarn/memstd.h"
 #include "port/win/clock.h"
 
 namespace {
@@ -192,6 +193,30 @@ TEST_F(PacketizerTest, AnAnnouncedTotalIsNotAllocatedBeforeItsBytesCome) {
     auto received = events.Of(COMM_EVENT_RECEIVED);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].data, message);
+}
+
+// The message's packet comes from the heap of the current type, its chunk from the high end of
+// the first class: with the first heap full, the stream is given up, nothing is read from the
+// packet that was refused.
+TEST_F(PacketizerTest, AMessageTheHeapRefusesBreaksTheStream) {
+    const Buf segment = Chunk(41, 100, 0, Buf(10, 7));
+    PACKET p(nullptr, 0, int32_t(segment.size()));
+    p.Write(segment.data(), int32_t(segment.size()));
+    const int full = MEMCLASS_getfree();
+    std::vector<uint8_t> own(2048);
+    ASSERT_GT(MEMCLASS_create(full, "full", own.data(), uint32_t(own.size()), 16, 16, 0, 0, 0, 1), 0u);
+    while (MEM_tryalloc("filler", 16, uint32_t(full))) {
+    }
+    const uint32_t type = MEM_currenttype;
+    MEM_currenttype = uint32_t(full);
+    receiver->SetState(CONNECTION_STATE_ONLINE);
+    const bool taken = ReceiverModule()->ReceiveUp(&p);
+    MEM_currenttype = type;
+    MEMCLASS_freeall(full);
+    MEMCLASS_destroy(full);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(events.CountOf(COMM_EVENT_RECEIVED), 0);
+    EXPECT_EQ(receiver->GetState(), CONNECTION_STATE_LOST);
 }
 
 TEST_F(PacketizerTest, AHeaderThatDoesNotContinueThePendingMessageDropsIt) {

@@ -818,7 +818,7 @@ protected:
 };
 
 // Draws are queued in numbered scenes and drawn by the rasteriser's threads while the caller goes
-// on (port/d3d8/draw.cpp). D3D8_FinishDraws returns once every queued draw is drawn,
+// on (port/d3d8/draw/queue.h). D3D8_FinishDraws returns once every queued draw is drawn,
 // D3D8_FinishScenes once those of the scenes up to `scene`; D3D8_DrawnScenes is the last scene
 // drawn (those before it are too) and D3D8_FillingScene the one that takes the next draw.
 void D3D8_FinishDraws();
@@ -1182,7 +1182,9 @@ public:
 
     // -- for the drawing code and tests --
     // Draws vertices the draw recorder kept with the current state: lists of points, lines or
-    // triangles whose indices number `verts` (see drawrecord.h).
+    // triangles whose indices number `verts` (see drawrecord.h). The tile threads may set up a big
+    // draw's triangles after the call returns: `verts` and `indices` stay as they are until the
+    // draws are drawn (D3D8_FinishDraws).
     void DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed, const D3D8Vertex* verts, UINT vertexCount,
                        const uint32_t* indices, UINT indexCount);
     const D3D8State& State() const { return m_state; }

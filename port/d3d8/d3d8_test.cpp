@@ -558,6 +558,7 @@ TEST_F(Device, FlipChainsHandTheirBuffersOn) {
     ASSERT_EQ(Create(pp), D3D_OK);
     IDirect3DSurface8* second = nullptr;
     ASSERT_EQ(dev->GetBackBuffer(1, D3DBACKBUFFER_TYPE_MONO, &second), D3D_OK);
+    second->Release();
     EXPECT_EQ(dev->GetBackBuffer(2, D3DBACKBUFFER_TYPE_MONO, &second), D3DERR_INVALIDCALL);
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
     ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);

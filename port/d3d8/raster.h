@@ -80,10 +80,10 @@ bool D3D8_FrameDrawn(uint32_t frameNumber);
 bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT height);
 
 namespace D3D8Test {
-// Worker threads that draw the screen tiles. The first use reads TZ2_RASTER_THREADS, default the
-// processor count (at most 16). The image is the same for every count. Draws are queued: the
-// calling thread transforms and sets them up while `count` threads draw those before (and the
-// calling thread helps when it waits for them).
+// Worker threads that draw the screen tiles. The first use reads TZ2_RASTER_THREADS, default one
+// per processor the process started with (its affinity's, at most 16). The image is the same for
+// every count. Draws are queued: the calling thread transforms and sets them up while `count`
+// threads draw those before (and the calling thread helps when it waits for them).
 void SetRasterThreads(int count);
 int RasterThreads();
 // The fewest processors a tile worker started so far may run on (0: none started). Each runs
@@ -92,7 +92,7 @@ int FewestWorkerProcessors();
 // The processors the process started with.
 int Processors();
 // Off: every draw is drawn before it returns, by the calling thread and count - 1 workers, as
-// TZ2_RASTER_SYNC=1 has it from the start (and the sanitizer's build always).
+// TZ2_RASTER_SYNC=1 has it from the start.
 void SetRasterDeferred(bool on);
 bool RasterDeferred();
 // Draws every span through the general pixel pipeline, not the copies specialised for

@@ -193,6 +193,116 @@ struct Checker {
     }
 };
 
+// How far a pixel program has come: its texture and arithmetic instructions so far, the last
+// texture register written and those defined, and the run of matrix pads it is in (the matrix
+// texture instructions come in runs: pads, then the instruction that uses them).
+struct PsRules {
+    int texOps = 0, arithOps = 0;
+    bool arithSeen = false;
+    int lastTexDst = -1;
+    uint32_t texDefined = 0;
+    int padRun = 0, padFirst = -1, padSrc = -1;
+};
+
+// A pixel program's texture instruction: after no arithmetic, each stage once and in order, its
+// sources earlier texture registers, and the matrix runs whole.
+bool checkTexOp(D3D8ShaderProgram& P, Checker& C, PsRules& R, const OpInfo& info, DWORD opcode, D3D8ShaderOp& op) {
+    if (R.arithSeen || op.coissue || ++R.texOps > kMaxPsTexOps) return false;
+    int n = op.dst.reg - PS_TEX;
+    op.stage = (uint8_t)n;
+    int m = info.srcs ? op.src[0].reg - PS_TEX : -1;
+    if (info.srcs) {
+        // Texture sources are earlier texture registers, with only the sign modifier
+        // on the matrix rows.
+        const D3D8ShaderSrc& s = op.src[0];
+        if (m < 0 || m >= n || !(R.texDefined & (1u << m))) return false;
+        bool identity = s.swizzle[0] == 0 && s.swizzle[1] == 1 && s.swizzle[2] == 2 && s.swizzle[3] == 3;
+        if (!identity) return false;
+        bool matrix = opcode >= D3DSIO_TEXM3x2PAD && opcode <= D3DSIO_TEXM3x3VSPEC;
+        if (s.modifier != D3DSPSM_NONE && !(matrix && s.modifier == D3DSPSM_SIGN)) return false;
+    }
+    if (opcode == D3DSIO_TEXM3x3SPEC && op.src[1].reg < PS_CONST) return false;
+    if (opcode == D3DSIO_TEXM3x3SPEC && (op.src[1].reg >= PS_TEX || op.src[1].modifier)) return false;
+    if (opcode != D3DSIO_TEXKILL) {
+        if (n <= R.lastTexDst) return false;  // each stage once, in order
+        R.lastTexDst = n;
+    }
+    bool pad = opcode == D3DSIO_TEXM3x2PAD || opcode == D3DSIO_TEXM3x3PAD;
+    bool ends2 = opcode == D3DSIO_TEXM3x2TEX;
+    bool ends3 = opcode == D3DSIO_TEXM3x3TEX || opcode == D3DSIO_TEXM3x3SPEC || opcode == D3DSIO_TEXM3x3VSPEC;
+    if (pad) {
+        if (R.padRun == 0) {
+            R.padFirst = n;
+            R.padSrc = m;
+        } else if (opcode != D3DSIO_TEXM3x3PAD || R.padRun != 1 || n != R.padFirst + 1 || m != R.padSrc ||
+                   P.ops.back().opcode != D3DSIO_TEXM3x3PAD) {
+            return false;
+        }
+        ++R.padRun;
+    } else if (ends2 || ends3) {
+        DWORD padOp = ends2 ? D3DSIO_TEXM3x2PAD : D3DSIO_TEXM3x3PAD;
+        int runs = ends2 ? 1 : 2;
+        if (R.padRun != runs || P.ops.back().opcode != padOp || n != R.padFirst + runs || m != R.padSrc) return false;
+        R.padRun = 0;
+    } else if (R.padRun) {
+        return false;  // a pad run left unfinished
+    }
+    // Pads and texkill fill no register a program may read.
+    if (opcode != D3DSIO_TEXKILL && !pad) {
+        R.texDefined |= 1u << n;
+        C.written[op.dst.reg] = true;
+    }
+    if (opcode != D3DSIO_TEXREG2AR && opcode != D3DSIO_TEXREG2GB) P.texturesRead |= 1u << n;
+    if (opcode == D3DSIO_TEXM3x3VSPEC) P.texturesRead |= 7u << (n - 2);
+    return true;
+}
+
+// A pixel program's arithmetic instruction: none inside a matrix run, within the count, and a
+// co-issued pair writing colour and alpha apart.
+bool checkArithOp(const D3D8ShaderProgram& P, PsRules& R, const D3D8ShaderOp& op) {
+    if (R.padRun) return false;
+    R.arithSeen = true;
+    if (op.coissue) {
+        // The pair writes colour and alpha apart and counts as one instruction.
+        if (P.ops.empty() || P.ops.back().coissue || opInfo(P.ops.back().opcode, true).kind != K_ARITH)
+            return false;
+        uint8_t a = P.ops.back().dst.mask, b = op.dst.mask;
+        if (!((a == 7 && b == 8) || (a == 8 && b == 7))) return false;
+        if (op.opcode == D3DSIO_DP3 || P.ops.back().opcode == D3DSIO_DP3) {
+            if ((op.opcode == D3DSIO_DP3 && b == 8) || (P.ops.back().opcode == D3DSIO_DP3 && a == 8))
+                return false;
+        }
+    } else if (++R.arithOps > kMaxPsArithOps) {
+        return false;
+    }
+    return true;
+}
+
+// A program's DEF at tokens[i]: a constant register within the count and four finite values.
+bool readDef(const DWORD* tokens, size_t limit, size_t i, DWORD tok, bool pixel, D3D8ShaderProgram& P) {
+    if (limit - i < 5) return false;
+    DWORD d = tokens[i];
+    DWORD reg = d & 0x7FF;
+    if (d != D3D8Sh_Dst(D3DSPR_CONST, reg) || reg >= (pixel ? 8u : 96u) || (tok & D3DSI_COISSUE)) return false;
+    std::array<float, 4> v;
+    for (int k = 0; k < 4; ++k) {
+        v[k] = asFloat(tokens[i + 1 + k]);
+        if (!std::isfinite(v[k])) return false;
+    }
+    P.defs.push_back({(int)reg, v});
+    return true;
+}
+
+// Whether a pixel program only passes the diffuse colour on: one MOV of v0 to r0, whole.
+bool passesDiffuse(const D3D8ShaderProgram& P) {
+    if (P.ops.size() != 1) return false;
+    const D3D8ShaderOp& op = P.ops[0];
+    const D3D8ShaderSrc& src = op.src[0];
+    return op.opcode == D3DSIO_MOV && op.dst.reg == PS_TEMP && op.dst.mask == 0xF && op.dst.shift == 0 &&
+           !op.dst.saturate && src.reg == PS_IN && src.modifier == D3DSPSM_NONE && src.swizzle[0] == 0 &&
+           src.swizzle[1] == 1 && src.swizzle[2] == 2 && src.swizzle[3] == 3;
+}
+
 }  // namespace
 
 bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD maxVersion, D3D8ShaderProgram* program,
@@ -211,12 +321,7 @@ bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD max
     P.version = version;
     Checker C{pixel, &P};
     size_t i = 1;
-    int texOps = 0, arithOps = 0;
-    bool arithSeen = false;
-    int lastTexDst = -1;
-    uint32_t texDefined = 0;
-    // The matrix texture instructions come in runs: pads, then the instruction that uses them.
-    int padRun = 0, padFirst = -1, padSrc = -1;
+    PsRules R;
     while (true) {
         if (i >= limit) return false;
         DWORD tok = tokens[i++];
@@ -232,16 +337,7 @@ bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD max
         // Bits 16-23 carry nothing in these versions; 24-27 may hold the instruction length.
         if ((tok & 0x80FF0000u) || (!pixel && (tok & D3DSI_COISSUE))) return false;
         if (opcode == D3DSIO_DEF) {
-            if (limit - i < 5) return false;
-            DWORD d = tokens[i];
-            DWORD reg = d & 0x7FF;
-            if (d != D3D8Sh_Dst(D3DSPR_CONST, reg) || reg >= (pixel ? 8u : 96u) || (tok & D3DSI_COISSUE)) return false;
-            std::array<float, 4> v;
-            for (int k = 0; k < 4; ++k) {
-                v[k] = asFloat(tokens[i + 1 + k]);
-                if (!std::isfinite(v[k])) return false;
-            }
-            P.defs.push_back({(int)reg, v});
+            if (!readDef(tokens, limit, i, tok, pixel, P)) return false;
             i += 5;
             continue;
         }
@@ -265,85 +361,18 @@ bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD max
         i += need;
         if (rows) op.dst.mask &= (uint8_t)((1u << rows) - 1);
         if (op.dst.mask == 0) return false;
-
         if (pixel && info.kind == K_TEX) {
-            if (arithSeen || op.coissue || ++texOps > kMaxPsTexOps) return false;
-            int n = op.dst.reg - PS_TEX;
-            op.stage = (uint8_t)n;
-            int m = info.srcs ? op.src[0].reg - PS_TEX : -1;
-            if (info.srcs) {
-                // Texture sources are earlier texture registers, with only the sign modifier
-                // on the matrix rows.
-                const D3D8ShaderSrc& s = op.src[0];
-                if (m < 0 || m >= n || !(texDefined & (1u << m))) return false;
-                bool identity = s.swizzle[0] == 0 && s.swizzle[1] == 1 && s.swizzle[2] == 2 && s.swizzle[3] == 3;
-                if (!identity) return false;
-                bool matrix = opcode >= D3DSIO_TEXM3x2PAD && opcode <= D3DSIO_TEXM3x3VSPEC;
-                if (s.modifier != D3DSPSM_NONE && !(matrix && s.modifier == D3DSPSM_SIGN)) return false;
-            }
-            if (opcode == D3DSIO_TEXM3x3SPEC && op.src[1].reg < PS_CONST) return false;
-            if (opcode == D3DSIO_TEXM3x3SPEC && (op.src[1].reg >= PS_TEX || op.src[1].modifier)) return false;
-            if (opcode != D3DSIO_TEXKILL) {
-                if (n <= lastTexDst) return false;  // each stage once, in order
-                lastTexDst = n;
-            }
-            bool pad = opcode == D3DSIO_TEXM3x2PAD || opcode == D3DSIO_TEXM3x3PAD;
-            bool ends2 = opcode == D3DSIO_TEXM3x2TEX;
-            bool ends3 = opcode == D3DSIO_TEXM3x3TEX || opcode == D3DSIO_TEXM3x3SPEC || opcode == D3DSIO_TEXM3x3VSPEC;
-            if (pad) {
-                if (padRun == 0) {
-                    padFirst = n;
-                    padSrc = m;
-                } else if (opcode != D3DSIO_TEXM3x3PAD || padRun != 1 || n != padFirst + 1 || m != padSrc ||
-                           P.ops.back().opcode != D3DSIO_TEXM3x3PAD) {
-                    return false;
-                }
-                ++padRun;
-            } else if (ends2 || ends3) {
-                DWORD padOp = ends2 ? D3DSIO_TEXM3x2PAD : D3DSIO_TEXM3x3PAD;
-                int runs = ends2 ? 1 : 2;
-                if (padRun != runs || P.ops.back().opcode != padOp || n != padFirst + runs || m != padSrc) return false;
-                padRun = 0;
-            } else if (padRun) {
-                return false;  // a pad run left unfinished
-            }
-            // Pads and texkill fill no register a program may read.
-            if (opcode != D3DSIO_TEXKILL && !pad) {
-                texDefined |= 1u << n;
-                C.written[op.dst.reg] = true;
-            }
-            if (opcode != D3DSIO_TEXREG2AR && opcode != D3DSIO_TEXREG2GB) P.texturesRead |= 1u << n;
-            if (opcode == D3DSIO_TEXM3x3VSPEC) P.texturesRead |= 7u << (n - 2);
+            if (!checkTexOp(P, C, R, info, opcode, op)) return false;
         } else if (pixel) {
-            if (padRun) return false;
-            arithSeen = true;
-            if (op.coissue) {
-                // The pair writes colour and alpha apart and counts as one instruction.
-                if (P.ops.empty() || P.ops.back().coissue || opInfo(P.ops.back().opcode, true).kind != K_ARITH)
-                    return false;
-                uint8_t a = P.ops.back().dst.mask, b = op.dst.mask;
-                if (!((a == 7 && b == 8) || (a == 8 && b == 7))) return false;
-                if (op.opcode == D3DSIO_DP3 || P.ops.back().opcode == D3DSIO_DP3) {
-                    if ((op.opcode == D3DSIO_DP3 && b == 8) || (P.ops.back().opcode == D3DSIO_DP3 && a == 8))
-                        return false;
-                }
-            } else if (++arithOps > kMaxPsArithOps) {
-                return false;
-            }
+            if (!checkArithOp(P, R, op)) return false;
         } else if (P.ops.size() >= kMaxVsOps) {
             return false;
         }
         P.ops.push_back(op);
     }
-    if (pixel && padRun) return false;
+    if (pixel && R.padRun) return false;
     if (pixel) D3D8_TranslatePixelQuad(&P);
-    if (pixel && P.ops.size() == 1) {
-        const D3D8ShaderOp& op = P.ops[0];
-        const D3D8ShaderSrc& src = op.src[0];
-        P.passesDiffuse = op.opcode == D3DSIO_MOV && op.dst.reg == PS_TEMP && op.dst.mask == 0xF && op.dst.shift == 0 &&
-                          !op.dst.saturate && src.reg == PS_IN && src.modifier == D3DSPSM_NONE && src.swizzle[0] == 0 &&
-                          src.swizzle[1] == 1 && src.swizzle[2] == 2 && src.swizzle[3] == 3;
-    }
+    if (pixel) P.passesDiffuse = passesDiffuse(P);
     if (copy) copy->assign(tokens, tokens + i);
     return true;
 }

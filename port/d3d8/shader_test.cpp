@@ -725,29 +725,28 @@ TEST_F(ShaderDevice, PixelProgramMatchesTheStageItStandsFor) {
     EXPECT_EQ(tex->Release(), 0u);
 }
 
-// Pixel programs run four pixels at a time where the target allows it and through the
-// interpreter elsewhere; both draw the same image, to the bit, on any number of threads.
-TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
-    const UINT W = 160, H = 120;
-    Create(W, H);
-    struct V {
-        float x, y, z, rhw;
-        D3DCOLOR diffuse, specular;
-        float t[4][4];
-    };
-    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX4 | D3DFVF_TEXCOORDSIZE4(0) |
-                      D3DFVF_TEXCOORDSIZE4(1) | D3DFVF_TEXCOORDSIZE4(2) | D3DFVF_TEXCOORDSIZE4(3);
+// A vertex of the program draws: position, both colours and four coordinate sets of four.
+struct ProgramVertex {
+    float x, y, z, rhw;
+    D3DCOLOR diffuse, specular;
+    float t[4][4];
+};
+constexpr DWORD kProgramFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX4 | D3DFVF_TEXCOORDSIZE4(0) |
+                              D3DFVF_TEXCOORDSIZE4(1) | D3DFVF_TEXCOORDSIZE4(2) | D3DFVF_TEXCOORDSIZE4(3);
+
+// 150 triangles near and far, small and large, reaching past the W x H screen; coordinates on both
+// sides of 0.
+std::vector<ProgramVertex> programTriangles(UINT W, UINT H) {
     uint32_t seed = 7;
     auto rnd = [&](float lo, float hi) {
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
     };
-    // Near and far, small and large, reaching past the screen; coordinates on both sides of 0.
-    std::vector<V> tris;
+    std::vector<ProgramVertex> tris;
     for (int n = 0; n < 150; ++n) {
         const float cx = rnd(-10, (float)W + 10), cy = rnd(-10, (float)H + 10), size = rnd(3, 50);
         for (int k = 0; k < 3; ++k) {
-            V v{};
+            ProgramVertex v{};
             v.x = cx + rnd(-size, size);
             v.y = cy + rnd(-size, size);
             v.z = rnd(0, 1);
@@ -761,51 +760,57 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
             tris.push_back(v);
         }
     }
-    // Stage 0 and 2: bilinear within nearest mip levels (or between two, as a row says), wrapping
-    // (read four pixels at once);
-    // stage 1: clamped, nearest texel (read a pixel at a time); stage 3: none unless a row says.
-    auto texture = [&](UINT levels) {
-        IDirect3DTexture8* t = nullptr;
-        EXPECT_EQ(dev->CreateTexture(16, 16, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
-        for (UINT l = 0; l < t->GetLevelCount(); ++l) {
-            D3DLOCKED_RECT lr;
-            t->LockRect(l, &lr, nullptr, 0);
-            for (UINT y = 0; y < (16u >> l); ++y)
-                for (UINT x = 0; x < (16u >> l); ++x)
-                    ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = (x * 2654435761u) ^ (y * 40503u) ^ (l * 0x30507090u);
-            t->UnlockRect(l);
-        }
-        return t;
-    };
-    IDirect3DTexture8* mipped = texture(0);
-    IDirect3DTexture8* flat = texture(1);
+    return tris;
+}
+
+// A 16 x 16 texture of `levels` mip levels (0: all), a pattern of its own on each.
+IDirect3DTexture8* programTexture(IDirect3DDevice8* dev, UINT levels) {
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(16, 16, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    for (UINT l = 0; l < t->GetLevelCount(); ++l) {
+        D3DLOCKED_RECT lr;
+        t->LockRect(l, &lr, nullptr, 0);
+        for (UINT y = 0; y < (16u >> l); ++y)
+            for (UINT x = 0; x < (16u >> l); ++x)
+                ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = (x * 2654435761u) ^ (y * 40503u) ^ (l * 0x30507090u);
+        t->UnlockRect(l);
+    }
+    return t;
+}
+
+void fogged(IDirect3DDevice8* d) { d->SetRenderState(D3DRS_FOGENABLE, TRUE); }
+void blended(IDirect3DDevice8* d) {
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+void tested(IDirect3DDevice8* d) {
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    d->SetRenderState(D3DRS_ALPHAREF, 0x60);
+    d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+}
+
+// A program's body and the states it is drawn in, on top of those of the test's textures.
+struct ProgramRow {
+    const char* name;
+    std::vector<DWORD> body;
+    std::function<void(IDirect3DDevice8*)> set;
+};
+
+// The programs the quads run against the interpreter; `mipped` is the texture stage 3 takes in the
+// rows that read it.
+std::vector<ProgramRow> programRows(IDirect3DTexture8* mipped) {
     const DWORD co = D3DSI_COISSUE, x2 = 1u << 24, x4 = 2u << 24, d2 = 0xFu << 24, sat = D3DSPDM_SATURATE;
     const DWORD bx2 = D3DSPSM_SIGN, neg = D3DSPSM_NEG, comp = D3DSPSM_COMP, bias = D3DSPSM_BIAS;
-    struct Row {
-        const char* name;
-        std::vector<DWORD> body;
-        std::function<void(IDirect3DDevice8*)> set;
-    };
     auto none = [](IDirect3DDevice8*) {};
-    auto fogged = [](IDirect3DDevice8* d) { d->SetRenderState(D3DRS_FOGENABLE, TRUE); };
-    auto blended = [](IDirect3DDevice8* d) {
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    };
-    auto tested = [](IDirect3DDevice8* d) {
-        d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-        d->SetRenderState(D3DRS_ALPHAREF, 0x60);
-        d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    };
-    auto stage3 = [&](IDirect3DDevice8* d) { d->SetTexture(3, mipped); };
-    const Row rows[] = {
+    auto stage3 = [mipped](IDirect3DDevice8* d) { d->SetTexture(3, mipped); };
+    return {
         {"two textures modulated, fogged", {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0),
                                             D3DSIO_MUL, dT(0), sT(0), sTex(1)}, fogged},
         {"a flat texture bilinear, clamped across and wrapping down, by both colours, saturated",
          {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(1), D3DSIO_MUL, dT(0) | sat, sV(0), sTex(1), D3DSIO_MUL, dT(0), sV(1), sT(0),
           D3DSIO_MUL, dT(0), sT(0), sTex(0)},
-         [&](IDirect3DDevice8* d) {
+         [](IDirect3DDevice8* d) {
              d->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
              d->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
              fogged(d);
@@ -822,7 +827,7 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
          blended},
         {"two textures between linear mip levels, alpha tested and blended",
          {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(2), D3DSIO_MUL, dT(0), sTex(0), sTex(2)},
-         [&](IDirect3DDevice8* d) {
+         [](IDirect3DDevice8* d) {
              for (DWORD st : {0u, 2u}) d->SetTextureStageState(st, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
              d->SetTextureStageState(2, D3DTSS_MIPMAPLODBIAS, F(-0.7f));
              tested(d);
@@ -844,7 +849,7 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
          }},
         {"texkill on part of a quad", {D3DSIO_TEXKILL, dTex(2), D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0)}, none},
         {"texkill with alpha test and fog", {D3DSIO_TEX, dTex(0), D3DSIO_TEXKILL, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
-         [&](IDirect3DDevice8* d) {
+         [](IDirect3DDevice8* d) {
              tested(d);
              fogged(d);
          }},
@@ -872,13 +877,26 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
                           sTex(0, 0xE4, bx2), D3DSIO_TEXM3x3VSPEC, dTex(3), sTex(0, 0xE4, bx2), D3DSIO_MOV, dT(0), sTex(3)},
          stage3},
     };
+}
+
+// Pixel programs run four pixels at a time where the target allows it and through the
+// interpreter elsewhere; both draw the same image, to the bit, on any number of threads.
+TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
+    const UINT W = 160, H = 120;
+    Create(W, H);
+    const std::vector<ProgramVertex> tris = programTriangles(W, H);
+    // Stage 0 and 2: bilinear within nearest mip levels (or between two, as a row says), wrapping
+    // (read four pixels at once);
+    // stage 1: clamped, nearest texel (read a pixel at a time); stage 3: none unless a row says.
+    IDirect3DTexture8* mipped = programTexture(dev, 0);
+    IDirect3DTexture8* flat = programTexture(dev, 1);
     // Constants change between the two draws of each image; the second draw's triangles cover the first's.
     const float constants[2][8][4] = {
         {{0.2f, -0.4f, 0.6f, 0.8f}, {0.9f, 0.1f, 0.5f, 0.3f}, {-0.3f, 0.3f, 1, 0}, {0.25f, 0.5f, 0.75f, 1},
          {0.6f, -0.8f, 0.1f, 0}, {0.3f, 0.5f, -0.7f, 0}},
         {{-0.7f, 0.4f, 0.1f, 0.3f}, {0.2f, 0.6f, 0.1f, 0.7f}, {0.5f, -0.5f, 0, 1}, {1, 0, 0.5f, 0.25f},
          {-0.2f, 0.4f, 0.9f, 0}, {-0.6f, 0.2f, 0.4f, 0}}};
-    for (const Row& row : rows) {
+    for (const ProgramRow& row : programRows(mipped)) {
         std::vector<DWORD> fn = withEnds(D3DPS_VERSION(1, 1), row.body);
         DWORD ps = 0;
         ASSERT_EQ(dev->CreatePixelShader(fn.data(), &ps), D3D_OK) << row.name;
@@ -902,11 +920,11 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
             dev->SetRenderState(D3DRS_FOGCOLOR, 0x00406080);
             row.set(dev);
             Clear();
-            ASSERT_EQ(dev->SetVertexShader(fvf), D3D_OK);
+            ASSERT_EQ(dev->SetVertexShader(kProgramFvf), D3D_OK);
             ASSERT_EQ(dev->SetPixelShader(ps), D3D_OK);
             for (int draw = 0; draw < 2; ++draw) {
                 ASSERT_EQ(dev->SetPixelShaderConstant(0, constants[draw], 6), D3D_OK);
-                ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 75, tris.data() + 225 * draw, sizeof(V)), D3D_OK);
+                ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 75, tris.data() + 225 * draw, sizeof(ProgramVertex)), D3D_OK);
             }
             images[run] = Pixels();
             dev->SetPixelShader(0);

@@ -220,23 +220,32 @@ float D3D8_FogFactor(DWORD mode, float start, float end, float density, float d)
     return clamp01(f);
 }
 
-void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const uint8_t* const* data,
-                          const UINT* stride, UINT count, D3D8Vertex* out) {
-    const DWORD* rs = s.renderStates;
-    Mat wv = mul(s.world[0], s.view);
-    Mat wvp = mul(asD3D(wv), s.projection);
-    bool lighting = rs[D3DRS_LIGHTING] && !L.pretransformed;
-    bool fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE &&
-               !L.pretransformed;
-    float nm[3][3];
-    normalMatrix(wv, nm);
+namespace {
 
+// What a draw's vertices share: the transforms, whether they are lit and fogged, and the lights
+// in camera space.
+struct VertexFrame {
+    Mat wv, wvp;
+    bool lighting, fog;
+    float nm[3][3];
     CamLight lights[8];
     int lightCount = 0;
-    if (lighting)
+    float ambientRs[4];
+    bool colourVertex;
+};
+
+void setUpVertexFrame(const D3D8State& s, const D3D8VertexLayout& L, VertexFrame& v) {
+    const DWORD* rs = s.renderStates;
+    v.wv = mul(s.world[0], s.view);
+    v.wvp = mul(asD3D(v.wv), s.projection);
+    v.lighting = rs[D3DRS_LIGHTING] && !L.pretransformed;
+    v.fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE &&
+            !L.pretransformed;
+    normalMatrix(v.wv, v.nm);
+    if (v.lighting)
         for (const auto& kv : s.lights) {
-            if (!kv.second.enabled || lightCount == 8) continue;
-            CamLight& c = lights[lightCount++];
+            if (!kv.second.enabled || v.lightCount == 8) continue;
+            CamLight& c = v.lights[v.lightCount++];
             c.l = &kv.second.light;
             float p[4] = {c.l->Position.x, c.l->Position.y, c.l->Position.z, 1.0f}, pc[4];
             xform4(p, s.view.m, pc);
@@ -248,10 +257,124 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             c.cosTheta = std::cos(c.l->Theta * 0.5f);
             c.cosPhi = std::cos(c.l->Phi * 0.5f);
         }
-    float ambientRs[4];
-    unpackColour(rs[D3DRS_AMBIENT], ambientRs);
-    bool colourVertex = rs[D3DRS_COLORVERTEX] != 0;
+    unpackColour(rs[D3DRS_AMBIENT], v.ambientRs);
+    v.colourVertex = rs[D3DRS_COLORVERTEX] != 0;
+}
 
+// Light c's share at a vertex at `cam` in camera space with normal n (if it has one), added to
+// amb, dif and spe; toEye points to the eye.
+void addLight(const D3D8State& s, const CamLight& c, const float* cam, const float* n, bool hasNormal,
+              const float* toEye, float* amb, float* dif, float* spe) {
+    const DWORD* rs = s.renderStates;
+    const D3DLIGHT8& l = *c.l;
+    float toLight[3], atten = 1.0f;
+    if (l.Type == D3DLIGHT_DIRECTIONAL) {
+        toLight[0] = -c.dir[0];
+        toLight[1] = -c.dir[1];
+        toLight[2] = -c.dir[2];
+    } else {
+        toLight[0] = c.pos[0] - cam[0];
+        toLight[1] = c.pos[1] - cam[1];
+        toLight[2] = c.pos[2] - cam[2];
+        float dist = std::sqrt(dot3(toLight, toLight));
+        if (dist > l.Range) return;
+        if (dist > 0.0f)
+            for (float& t : toLight) t /= dist;
+        float den = l.Attenuation0 + l.Attenuation1 * dist + l.Attenuation2 * dist * dist;
+        atten = den > 0.0f ? 1.0f / den : 1.0f;
+        if (l.Type == D3DLIGHT_SPOT) {
+            float rho = -dot3(toLight, c.dir);
+            if (rho <= c.cosPhi) return;
+            if (rho < c.cosTheta) {
+                float t = (rho - c.cosPhi) / (c.cosTheta - c.cosPhi);
+                atten *= l.Falloff == 1.0f ? t : std::pow(t, l.Falloff);
+            }
+        }
+    }
+    amb[0] += atten * l.Ambient.r;
+    amb[1] += atten * l.Ambient.g;
+    amb[2] += atten * l.Ambient.b;
+    if (!hasNormal) return;
+    float nl = dot3(n, toLight);
+    if (nl <= 0.0f) return;
+    dif[0] += atten * nl * l.Diffuse.r;
+    dif[1] += atten * nl * l.Diffuse.g;
+    dif[2] += atten * nl * l.Diffuse.b;
+    if (rs[D3DRS_SPECULARENABLE]) {
+        float h[3] = {toEye[0] + toLight[0], toEye[1] + toLight[1], toEye[2] + toLight[2]};
+        normalize3(h);
+        float nh = dot3(n, h);
+        if (nh > 0.0f) {
+            float sp = atten * std::pow(nh, s.material.Power);
+            spe[0] += sp * l.Specular.r;
+            spe[1] += sp * l.Specular.g;
+            spe[2] += sp * l.Specular.b;
+        }
+    }
+}
+
+// A vertex's lit colours from its own (vd, vs), its normal (null: none) and its place in camera space.
+void lightVertex(const D3D8State& s, const VertexFrame& v, const D3D8VertexLayout& L, const uint8_t* normal,
+                 const float* vd, const float* vs, const float* cam, D3D8Vertex& o) {
+    const DWORD* rs = s.renderStates;
+    // Material colours from the material or the vertex, as the source states say.
+    float md[4], ma[4], ms[4], me[4];
+    auto pick = [&](DWORD src, const D3DCOLORVALUE& mat, float* outc) {
+        if (v.colourVertex && src == D3DMCS_COLOR1 && L.diffuse >= 0)
+            std::memcpy(outc, vd, 16);
+        else if (v.colourVertex && src == D3DMCS_COLOR2 && L.specular >= 0)
+            std::memcpy(outc, vs, 16);
+        else
+            setColour(outc, mat);
+    };
+    pick(rs[D3DRS_DIFFUSEMATERIALSOURCE], s.material.Diffuse, md);
+    pick(rs[D3DRS_AMBIENTMATERIALSOURCE], s.material.Ambient, ma);
+    pick(rs[D3DRS_SPECULARMATERIALSOURCE], s.material.Specular, ms);
+    pick(rs[D3DRS_EMISSIVEMATERIALSOURCE], s.material.Emissive, me);
+    float n[3] = {0, 0, 0};
+    bool hasNormal = normal != nullptr;
+    if (hasNormal) {
+        float vn[3];
+        std::memcpy(vn, normal, 12);
+        xform3(vn, v.nm, n);
+        if (rs[D3DRS_NORMALIZENORMALS]) normalize3(n);
+    }
+    float amb[3] = {v.ambientRs[0], v.ambientRs[1], v.ambientRs[2]}, dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0};
+    float toEye[3] = {0, 0, -1};
+    if (rs[D3DRS_LOCALVIEWER]) {
+        toEye[0] = -cam[0];
+        toEye[1] = -cam[1];
+        toEye[2] = -cam[2];
+        normalize3(toEye);
+    }
+    for (int li = 0; li < v.lightCount; ++li) addLight(s, v.lights[li], cam, n, hasNormal, toEye, amb, dif, spe);
+    for (int k = 0; k < 3; ++k) {
+        o.diffuse[k] = clamp01(me[k] + ma[k] * amb[k] + md[k] * dif[k]);
+        o.specular[k] = clamp01(ms[k] * spe[k]);
+    }
+    o.diffuse[3] = clamp01(md[3]);
+    o.specular[3] = clamp01(ms[3]);
+}
+
+// Texture coordinate set t of a vertex as the stages take it: the sets given, then (0, 0, 0, 1);
+// the coordinate after the last one given reads 1, so a 2D matrix can translate.
+void copyCoords(const D3D8VertexLayout& L, int t, const uint8_t* from, float* tc) {
+    tc[0] = tc[1] = tc[2] = 0.0f;
+    tc[3] = 1.0f;
+    if (t >= L.texCount) return;
+    int dims = L.texDims[t];
+    std::memcpy(tc, from, 4u * (UINT)dims);
+    if (dims < 4) tc[dims] = 1.0f;
+    for (int k = dims + 1; k < 4; ++k) tc[k] = 0.0f;
+}
+
+}  // namespace
+
+void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const uint8_t* const* data,
+                          const UINT* stride, UINT count, D3D8Vertex* out) {
+    const DWORD* rs = s.renderStates;
+    VertexFrame v;
+    setUpVertexFrame(s, L, v);
     for (UINT i = 0; i < count; ++i) {
         // Where element e of this vertex is.
         auto at = [&](int e, int offset) {
@@ -265,7 +388,7 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             std::memcpy(o.pos, at(D3D8VertexLayout::POSITION, 0), 16);
         } else {
             p[3] = 1.0f;
-            xform4(p, wvp.m, o.pos);
+            xform4(p, v.wvp.m, o.pos);
         }
         float vd[4] = {1, 1, 1, 1}, vs[4] = {0, 0, 0, 0};
         if (L.diffuse >= 0) {
@@ -279,99 +402,14 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             unpackColour(c, vs);
         }
         float cam[4] = {0, 0, 0, 1};
-        if (lighting || fog) xform4(p, wv.m, cam);
-
-        if (!lighting) {
+        if (v.lighting || v.fog) xform4(p, v.wv.m, cam);
+        if (!v.lighting) {
             std::memcpy(o.diffuse, vd, sizeof(vd));
             std::memcpy(o.specular, vs, sizeof(vs));
         } else {
-            // Material colours from the material or the vertex, as the source states say.
-            float md[4], ma[4], ms[4], me[4];
-            auto pick = [&](DWORD src, const D3DCOLORVALUE& mat, float* outc) {
-                if (colourVertex && src == D3DMCS_COLOR1 && L.diffuse >= 0)
-                    std::memcpy(outc, vd, 16);
-                else if (colourVertex && src == D3DMCS_COLOR2 && L.specular >= 0)
-                    std::memcpy(outc, vs, 16);
-                else
-                    setColour(outc, mat);
-            };
-            pick(rs[D3DRS_DIFFUSEMATERIALSOURCE], s.material.Diffuse, md);
-            pick(rs[D3DRS_AMBIENTMATERIALSOURCE], s.material.Ambient, ma);
-            pick(rs[D3DRS_SPECULARMATERIALSOURCE], s.material.Specular, ms);
-            pick(rs[D3DRS_EMISSIVEMATERIALSOURCE], s.material.Emissive, me);
-            float n[3] = {0, 0, 0};
-            bool hasNormal = L.normal >= 0;
-            if (hasNormal) {
-                float vn[3];
-                std::memcpy(vn, at(D3D8VertexLayout::NORMAL, L.normal), 12);
-                xform3(vn, nm, n);
-                if (rs[D3DRS_NORMALIZENORMALS]) normalize3(n);
-            }
-            float amb[3] = {ambientRs[0], ambientRs[1], ambientRs[2]}, dif[3] = {0, 0, 0}, spe[3] = {0, 0, 0};
-            float toEye[3] = {0, 0, -1};
-            if (rs[D3DRS_LOCALVIEWER]) {
-                toEye[0] = -cam[0];
-                toEye[1] = -cam[1];
-                toEye[2] = -cam[2];
-                normalize3(toEye);
-            }
-            for (int li = 0; li < lightCount; ++li) {
-                const CamLight& c = lights[li];
-                const D3DLIGHT8& l = *c.l;
-                float toLight[3], atten = 1.0f;
-                if (l.Type == D3DLIGHT_DIRECTIONAL) {
-                    toLight[0] = -c.dir[0];
-                    toLight[1] = -c.dir[1];
-                    toLight[2] = -c.dir[2];
-                } else {
-                    toLight[0] = c.pos[0] - cam[0];
-                    toLight[1] = c.pos[1] - cam[1];
-                    toLight[2] = c.pos[2] - cam[2];
-                    float dist = std::sqrt(dot3(toLight, toLight));
-                    if (dist > l.Range) continue;
-                    if (dist > 0.0f)
-                        for (float& t : toLight) t /= dist;
-                    float den = l.Attenuation0 + l.Attenuation1 * dist + l.Attenuation2 * dist * dist;
-                    atten = den > 0.0f ? 1.0f / den : 1.0f;
-                    if (l.Type == D3DLIGHT_SPOT) {
-                        float rho = -dot3(toLight, c.dir);
-                        if (rho <= c.cosPhi) continue;
-                        if (rho < c.cosTheta) {
-                            float t = (rho - c.cosPhi) / (c.cosTheta - c.cosPhi);
-                            atten *= l.Falloff == 1.0f ? t : std::pow(t, l.Falloff);
-                        }
-                    }
-                }
-                amb[0] += atten * l.Ambient.r;
-                amb[1] += atten * l.Ambient.g;
-                amb[2] += atten * l.Ambient.b;
-                if (!hasNormal) continue;
-                float nl = dot3(n, toLight);
-                if (nl <= 0.0f) continue;
-                dif[0] += atten * nl * l.Diffuse.r;
-                dif[1] += atten * nl * l.Diffuse.g;
-                dif[2] += atten * nl * l.Diffuse.b;
-                if (rs[D3DRS_SPECULARENABLE]) {
-                    float h[3] = {toEye[0] + toLight[0], toEye[1] + toLight[1], toEye[2] + toLight[2]};
-                    normalize3(h);
-                    float nh = dot3(n, h);
-                    if (nh > 0.0f) {
-                        float sp = atten * std::pow(nh, s.material.Power);
-                        spe[0] += sp * l.Specular.r;
-                        spe[1] += sp * l.Specular.g;
-                        spe[2] += sp * l.Specular.b;
-                    }
-                }
-            }
-            for (int k = 0; k < 3; ++k) {
-                o.diffuse[k] = clamp01(me[k] + ma[k] * amb[k] + md[k] * dif[k]);
-                o.specular[k] = clamp01(ms[k] * spe[k]);
-            }
-            o.diffuse[3] = clamp01(md[3]);
-            o.specular[3] = clamp01(ms[3]);
+            lightVertex(s, v, L, L.normal >= 0 ? at(D3D8VertexLayout::NORMAL, L.normal) : nullptr, vd, vs, cam, o);
         }
-
-        if (fog) {
+        if (v.fog) {
             float d = rs[D3DRS_RANGEFOGENABLE] ? std::sqrt(dot3(cam, cam)) : cam[2];
             o.fog = D3D8_FogFactor(rs[D3DRS_FOGVERTEXMODE], asFloat(rs[D3DRS_FOGSTART]), asFloat(rs[D3DRS_FOGEND]),
                                    asFloat(rs[D3DRS_FOGDENSITY]), d);
@@ -379,17 +417,6 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             // Without vertex fog the fog factor travels in the specular alpha.
             o.fog = L.specular >= 0 ? vs[3] : 1.0f;
         }
-
-        for (int t = 0; t < 8; ++t) {
-            float* tc = o.tex[t];
-            tc[0] = tc[1] = tc[2] = 0.0f;
-            tc[3] = 1.0f;
-            if (t >= L.texCount) continue;
-            int dims = L.texDims[t];
-            std::memcpy(tc, at(D3D8VertexLayout::TEX0 + t, L.tex[t]), 4u * (UINT)dims);
-            // The coordinate after the last one given reads 1, so a 2D matrix can translate.
-            if (dims < 4) tc[dims] = 1.0f;
-            for (int k = dims + 1; k < 4; ++k) tc[k] = 0.0f;
-        }
+        for (int t = 0; t < 8; ++t) copyCoords(L, t, t < L.texCount ? at(D3D8VertexLayout::TEX0 + t, L.tex[t]) : nullptr, o.tex[t]);
     }
 }

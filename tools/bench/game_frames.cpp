@@ -23,6 +23,7 @@
 #include "port/d3d8/drawrecord.h"
 #include "port/d3d8/raster.h"
 #include "port/d3d8/shader.h"
+#include "tools/bench/frames_ours.h"
 
 namespace gameframes {
 namespace {
@@ -42,145 +43,6 @@ int stageCount(const D3D8DrawState& s) {
         ++n;
     return n;
 }
-
-// ---- the software device ----------------------------------------------------------------
-
-class OursReplay {
-public:
-    bool Init(const Recording& rec, std::string* error) {
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = rec.width;
-        pp.BackBufferHeight = rec.height;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev) != D3D_OK) {
-            *error = "no device";
-            return false;
-        }
-        dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        dev->GetDepthStencilSurface(&depth);
-        return true;
-    }
-
-    void Texture(const D3D8DrawRecord::Texture& t) {
-        IDirect3DTexture8*& tex = textures[t.id];
-        if (!tex) {
-            const bool target = t.flags & D3D8DREC_RENDERTARGET;
-            dev->CreateTexture(t.w[0], t.h[0], t.levels, target ? (DWORD)D3DUSAGE_RENDERTARGET : 0,
-                               t.flags & D3D8DREC_OPAQUE ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8,
-                               target ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &tex);
-            if (!tex) return;
-        }
-        for (uint32_t l = 0; l < t.levels; ++l) {
-            if (!t.level[l]) continue;
-            D3DLOCKED_RECT lr;
-            if (tex->LockRect(l, &lr, nullptr, 0) != D3D_OK) continue;
-            for (uint32_t y = 0; y < t.h[l]; ++y)
-                std::memcpy((uint8_t*)lr.pBits + (size_t)y * lr.Pitch, t.level[l] + (size_t)y * t.w[l], (size_t)t.w[l] * 4);
-            tex->UnlockRect(l);
-        }
-    }
-
-    void Target(const Record& r) { sizes[r.words[0]] = {r.words[1], r.words[2]}; }
-
-    void Shader(const Record& r) {
-        DWORD handle = 0;
-        if (dev->CreatePixelShader(reinterpret_cast<const DWORD*>(r.words + 2), &handle) == D3D_OK) shaders[r.words[0]] = handle;
-    }
-
-    IDirect3DSurface8* ColourSurface(uint32_t id) {
-        if (id == D3D8DREC_DEVICE || id == 0) return back;
-        auto t = textures.find(id);
-        if (t != textures.end() && t->second) {
-            IDirect3DSurface8* s = nullptr;
-            t->second->GetSurfaceLevel(0, &s);
-            if (s) s->Release();  // the texture keeps it
-            return s;
-        }
-        IDirect3DSurface8*& s = surfaces[id];
-        if (!s) dev->CreateRenderTarget(sizes[id].first, sizes[id].second, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, TRUE, &s);
-        return s;
-    }
-    IDirect3DSurface8* DepthSurface(uint32_t id) {
-        if (id == 0) return nullptr;
-        if (id == D3D8DREC_DEVICE) return depth;
-        IDirect3DSurface8*& s = surfaces[id];
-        if (!s) dev->CreateDepthStencilSurface(sizes[id].first, sizes[id].second, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, &s);
-        return s;
-    }
-
-    void State(const D3D8DrawState& s) {
-        const bool all = !applied;
-        if (all || s.target != cur.target || s.depth != cur.depth)
-            dev->SetRenderTarget(ColourSurface(s.target), DepthSurface(s.depth));
-        for (DWORD i = 0; i < D3D8_RENDERSTATE_COUNT; ++i)
-            if (all || s.renderStates[i] != cur.renderStates[i]) dev->SetRenderState((D3DRENDERSTATETYPE)i, s.renderStates[i]);
-        for (DWORD st = 0; st < D3D8_STAGE_COUNT; ++st) {
-            for (DWORD i = 0; i < D3D8_STAGESTATE_COUNT; ++i)
-                if (all || s.stageStates[st][i] != cur.stageStates[st][i])
-                    dev->SetTextureStageState(st, (D3DTEXTURESTAGESTATETYPE)i, s.stageStates[st][i]);
-            if (all || s.textures[st] != cur.textures[st]) {
-                auto t = textures.find(s.textures[st]);
-                dev->SetTexture(st, t == textures.end() ? nullptr : t->second);
-            }
-            if (all || std::memcmp(s.texMatrix[st], cur.texMatrix[st], 64) != 0)
-                dev->SetTransform((D3DTRANSFORMSTATETYPE)(D3DTS_TEXTURE0 + st), reinterpret_cast<const D3DMATRIX*>(s.texMatrix[st]));
-        }
-        if (all || s.projection23 != cur.projection23 || s.projection33 != cur.projection33) {
-            D3DMATRIX m{};
-            m.m[0][0] = m.m[1][1] = m.m[2][2] = 1.0f;
-            m.m[2][3] = s.projection23;
-            m.m[3][3] = s.projection33;
-            dev->SetTransform(D3DTS_PROJECTION, &m);
-        }
-        D3DVIEWPORT8 vp = {s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3], s.minZ, s.maxZ};
-        dev->SetViewport(&vp);
-        if (all || s.pixelShader != cur.pixelShader) {
-            auto h = shaders.find(s.pixelShader);
-            dev->SetPixelShader(h == shaders.end() ? 0 : h->second);
-        }
-        if (all || std::memcmp(s.pixelConstants, cur.pixelConstants, sizeof(s.pixelConstants)) != 0)
-            dev->SetPixelShaderConstant(0, s.pixelConstants, 8);
-        cur = s;
-        applied = true;
-    }
-
-    // The draw's vertices in the device's own form, made when the recording was loaded.
-    void Draw(const DrawCall& d, const std::vector<D3D8Vertex>& verts) {
-        dev->DrawProcessed(d.type, d.pretransformed, verts.data(), d.vertexCount, d.indices, d.indexCount);
-    }
-
-    void Clear(const Record& r) {
-        dev->Clear(r.words[4], r.words[4] ? reinterpret_cast<const D3DRECT*>(r.words + 5) : nullptr, r.words[0],
-                   r.words[1], asFloat(r.words[2]), r.words[3]);
-    }
-
-    void Present() { dev->Present(nullptr, nullptr, nullptr, nullptr); }
-
-    // The back buffer's row y as B, G, R, X bytes.
-    const uint8_t* Row(int y) {
-        D3DLOCKED_RECT lr;
-        if (back->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return nullptr;
-        back->UnlockRect();
-        return (const uint8_t*)lr.pBits + (size_t)y * lr.Pitch;
-    }
-
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* dev = nullptr;
-    IDirect3DSurface8 *back = nullptr, *depth = nullptr;
-    std::map<uint32_t, IDirect3DTexture8*> textures;
-    std::map<uint32_t, IDirect3DSurface8*> surfaces;
-    std::map<uint32_t, std::pair<uint32_t, uint32_t>> sizes;
-    std::map<uint32_t, DWORD> shaders;
-    D3D8DrawState cur{};
-    bool applied = false;
-};
 
 // ---- llvmpipe -------------------------------------------------------------------------------
 
@@ -820,48 +682,28 @@ public:
 class Both : public Replays {
 public:
     bool Load(const char* path, std::string* error) {
-        if (!Read(path, &rec, error)) return false;
-        if (rec.frames == 0) {
-            *error = std::string(path) + " holds no frame";
-            return false;
-        }
-        if (!ours.Init(rec, error) || !ref.Init(rec, error)) return false;
+        if (!ours.Load(path, error)) return false;
+        const Recording& rec = ours.Recording();
+        if (!ref.Init(rec, error)) return false;
         const char* renderer = (const char*)glGetString(GL_RENDERER);
         if (!renderer || !std::string(renderer).starts_with("llvmpipe")) {
             *error = std::string("the reference is ") + (renderer ? renderer : "unknown") + ", not llvmpipe";
             return false;
         }
         // Targets, shaders and the first content of every texture now; later content in the frames.
-        // The draws are converted for llvmpipe as the states come, and their vertices unpacked
-        // for ours: neither renderer's timed pass reads the recording's own vertex form.
-        oursVerts.resize(rec.records.size());
-        for (size_t i = 0; i < rec.records.size(); ++i) {
-            const Record& r = rec.records[i];
+        // The draws are converted for llvmpipe as the states come: its timed pass does not read the
+        // recording's own vertex form either.
+        for (const Record& r : rec.records) {
             switch (r.kind) {
                 case D3D8DREC_TEXTURE: {
                     const D3D8DrawRecord::Texture t = TextureOf(r);
-                    if (t.flags & D3D8DREC_FIRST) {
-                        ours.Texture(t);
-                        ref.Texture(t);
-                    }
+                    if (t.flags & D3D8DREC_FIRST) ref.Texture(t);
                     break;
                 }
-                case D3D8DREC_TARGET:
-                    ours.Target(r);
-                    ref.Target(r);
-                    break;
-                case D3D8DREC_PSHADER:
-                    ours.Shader(r);
-                    ref.Shader(r);
-                    break;
+                case D3D8DREC_TARGET: ref.Target(r); break;
+                case D3D8DREC_PSHADER: ref.Shader(r); break;
                 case D3D8DREC_STATE: ref.State(State(r)); break;
-                case D3D8DREC_DRAW: {
-                    const DrawCall d = DrawOf(r);
-                    glDraws.push_back(ref.Convert(d));
-                    oursVerts[i].resize(d.vertexCount);
-                    for (uint32_t k = 0; k < d.vertexCount; ++k) VertexOf(d, k, &oursVerts[i][k]);
-                    break;
-                }
+                case D3D8DREC_DRAW: glDraws.push_back(ref.Convert(DrawOf(r))); break;
                 default: break;
             }
         }
@@ -870,27 +712,10 @@ public:
 
     static const D3D8DrawState& State(const Record& r) { return *reinterpret_cast<const D3D8DrawState*>(r.words); }
 
-    // Records [from, to) through ours; the index of the first draw among them is `draw`.
-    void OursSteps(size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const Record& r = rec.records[i];
-            switch (r.kind) {
-                case D3D8DREC_TEXTURE: {
-                    const D3D8DrawRecord::Texture t = TextureOf(r);
-                    if (!(t.flags & D3D8DREC_FIRST)) ours.Texture(t);
-                    break;
-                }
-                case D3D8DREC_STATE: ours.State(State(r)); break;
-                case D3D8DREC_DRAW: ours.Draw(DrawOf(r), oursVerts[i]); break;
-                case D3D8DREC_CLEAR: ours.Clear(r); break;
-                case D3D8DREC_PRESENT: ours.Present(); break;
-                default: break;
-            }
-        }
-    }
+    // Records [from, to) through llvmpipe; the index of the first draw among them is `draw`.
     void ReferenceSteps(size_t from, size_t to, size_t* draw) {
         for (size_t i = from; i < to; ++i) {
-            const Record& r = rec.records[i];
+            const Record& r = ours.Recording().records[i];
             switch (r.kind) {
                 case D3D8DREC_TEXTURE: {
                     const D3D8DrawRecord::Texture t = TextureOf(r);
@@ -910,30 +735,22 @@ public:
     }
 
     // Each ends once the last frame is drawn, as the reference's last present does.
-    void Ours() override {
-        OursSteps(0, rec.records.size());
-        D3D8_FinishDraws();
-    }
-    void OursFirst(int frames) override {
-        size_t end = 0;
-        for (int left = frames; end < rec.records.size() && left > 0; ++end)
-            if (rec.records[end].kind == D3D8DREC_PRESENT) --left;
-        OursSteps(0, end);
-        D3D8_FinishDraws();
-    }
+    void Ours() override { ours.All(); }
+    void OursFirst(int frames) override { ours.First(frames); }
     void Reference() override {
         size_t draw = 0;
-        ReferenceSteps(0, rec.records.size(), &draw);
+        ReferenceSteps(0, ours.Recording().records.size(), &draw);
     }
-    int Frames() const override { return (int)rec.frames; }
+    int Frames() const override { return (int)ours.Recording().frames; }
 
     double Compare(const char* dumpDir) override {
+        const Recording& rec = ours.Recording();
         double worst = 0.0;
         size_t from = 0, draw = 0;
         uint32_t frame = 0;
         for (size_t i = 0; i < rec.records.size(); ++i) {
             if (rec.records[i].kind != D3D8DREC_PRESENT) continue;
-            OursSteps(from, i + 1);
+            ours.Steps(from, i + 1);
             ReferenceSteps(from, i + 1, &draw);
             from = i + 1;
             uint64_t sum = 0;
@@ -949,22 +766,10 @@ public:
         return worst;
     }
 
-    uint64_t OursHash() override {
-        uint64_t h = 1469598103934665603ull;
-        size_t from = 0;
-        for (size_t i = 0; i < rec.records.size(); ++i) {
-            if (rec.records[i].kind != D3D8DREC_PRESENT) continue;
-            OursSteps(from, i + 1);
-            from = i + 1;
-            for (uint32_t y = 0; y < rec.height; ++y) {
-                const uint8_t* row = ours.Row((int)y);
-                for (uint32_t x = 0; x < rec.width * 4; ++x) h = (h ^ row[x]) * 1099511628211ull;
-            }
-        }
-        return h;
-    }
+    uint64_t OursHash() override { return ours.Hash(); }
 
     void Dump(const char* dir) {
+        const Recording& rec = ours.Recording();
         std::vector<uint32_t> a((size_t)rec.width * rec.height), b(a.size());
         for (uint32_t y = 0; y < rec.height; ++y) {
             std::memcpy(&a[(size_t)y * rec.width], ours.Row((int)y), (size_t)rec.width * 4);
@@ -974,11 +779,9 @@ public:
         D3D8_WritePng((std::string(dir) + "/llvmpipe_game.png").c_str(), b.data(), rec.width, rec.height);
     }
 
-    Recording rec;
-    OursReplay ours;
+    OursFrames ours;
     ReferenceReplay ref;
     std::vector<GlDraw> glDraws;
-    std::vector<std::vector<D3D8Vertex>> oursVerts;  // per record; empty but for draws
 };
 
 }  // namespace

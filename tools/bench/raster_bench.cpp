@@ -1,10 +1,8 @@
 // The software device drawing a game-sized frame: 640 x 480, 20,000 lit, fogged triangles with
 // two texture stages, three layers deep (3x overdraw, drawn back to front so every layer is
-// shaded). Reports frames per second on one thread and on every core, for the fixed-function
+// shaded). Reports frames per second on one thread and on one per processor, for the fixed-function
 // pipeline and for the same frame through a vs.1.1 and a ps.1.1 program.
 #include <benchmark/benchmark.h>
-
-#include <thread>
 
 #include "tools/bench/raster_scene.h"
 
@@ -13,7 +11,7 @@ namespace {
 using rasterbench::Scene;
 
 void RunFrames(benchmark::State& state, bool shaders) {
-    int threads = state.range(0) ? (int)state.range(0) : (int)std::max(1u, std::thread::hardware_concurrency());
+    int threads = state.range(0) ? (int)state.range(0) : D3D8Test::Processors();
     D3D8Test::SetRasterThreads(threads);
     Scene scene(shaders);
     for (auto _ : state) scene.Frame();
@@ -23,7 +21,7 @@ void RunFrames(benchmark::State& state, bool shaders) {
 }
 void BM_RasterFrame(benchmark::State& state) { RunFrames(state, false); }
 void BM_RasterFrameShaders(benchmark::State& state) { RunFrames(state, true); }
-// 1 thread, then every core (0).
+// 1 thread, then one per processor (0).
 BENCHMARK(BM_RasterFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasterFrameShaders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

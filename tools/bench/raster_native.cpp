@@ -9,14 +9,19 @@
 // frame (a copy to the front image). The shader rows draw our frame through a vs.1.1 and a
 // ps.1.1 program and compare them with llvmpipe's same fixed-function frame.
 //
-// Each thread count runs in a child process (llvmpipe reads its thread count once), where the
-// two renderers take turns in short timed runs so that a loaded machine hurts both alike; each
-// figure is the median of its runs.
+// The renderers are compared on equal processors: each count N (1, 2, 4 and all the benchmark may
+// use) runs in a child process kept to N of them, with one tile thread per processor for ours and
+// as many rasteriser threads for llvmpipe (which reads its count once); our calling thread sets
+// up and helps draw, as llvmpipe's does. In the child the two renderers take turns in short timed
+// runs so that a loaded machine hurts both alike; each figure is the median of its runs, in
+// frames a second and in the processor time a frame takes (all the process's threads).
 // The child's allocator keeps its memory (llvmpipe otherwise spends much of its time in page
 // faults for buffers it frees every frame). The images are compared before timing: a mean
 // absolute difference per channel above kMaxMeanDiff fails the run.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,23 +33,8 @@
 #include <thread>
 #include <vector>
 
-#include "port/win/file.h"
-#include "port/win/handle.h"
-#include "port/win/window.h"
 #include "tools/bench/game_frames.h"
 #include "tools/bench/raster_scene.h"
-
-// The native build leaves the 32-bit platform layer out: no window to show frames in, no
-// desktop to change, and no files (the scene loads none).
-void D3D8_ShowFrame(HWND, const uint32_t*, UINT, UINT, const D3DGAMMARAMP*, const std::atomic<int>*) {}
-void D3D8_WaitFrameShown() {}
-bool Win_HasDisplay() { return false; }
-bool Win_WindowJobsInline() { return false; }
-void Win_ChangeCurrentDesktopMode(int, int, int) {}
-HANDLE CreateFileA(const char*, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) { return INVALID_HANDLE_VALUE; }
-BOOL ReadFile(HANDLE, void*, DWORD, DWORD*, void*) { return FALSE; }
-DWORD GetFileSize(HANDLE, DWORD*) { return INVALID_FILE_SIZE; }
-BOOL CloseHandle(HANDLE) { return FALSE; }
 
 namespace {
 
@@ -173,9 +163,21 @@ double MeanDiff(Scene& s, const Reference& r) {
     return (double)sum / ((double)kW * kH * 3);
 }
 
-// Frames a second of one short timed run, which ends once `finish` has drawn what is still queued.
+// Frames a second and processor milliseconds a frame.
+struct Rate {
+    double fps, cpuMs;
+};
+
+double ProcessSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
+
+// One short timed run, which ends once `finish` has drawn what is still queued.
 template <typename F, typename G>
-double TimedRun(F&& frame, G&& finish) {
+Rate TimedRun(F&& frame, G&& finish) {
+    const double cpu = ProcessSeconds();
     auto start = std::chrono::steady_clock::now();
     int frames = 0;
     double elapsed = 0.0;
@@ -185,7 +187,8 @@ double TimedRun(F&& frame, G&& finish) {
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     } while (elapsed < kRunSeconds);
     finish();
-    return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {frames / seconds, 1000.0 * (ProcessSeconds() - cpu) / frames};
 }
 
 double Median(std::vector<double> v) {
@@ -194,7 +197,18 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One thread count: prints "ours oursShaders llvmpipe meanDiff meanDiffShaders".
+// The median rate of runs: frames a second, and processor time a frame.
+Rate Median(const std::vector<Rate>& runs) {
+    std::vector<double> fps, cpu;
+    for (const Rate& r : runs) {
+        fps.push_back(r.fps);
+        cpu.push_back(r.cpuMs);
+    }
+    return {Median(fps), Median(cpu)};
+}
+
+// One processor count: prints "ours oursShaders llvmpipe meanDiff meanDiffShaders" in frames a
+// second, then the three's processor milliseconds a frame.
 int Child(int threads) {
     D3D8Test::SetRasterThreads(threads);
     Scene ours(false), shaded(true);
@@ -215,18 +229,20 @@ int Child(int threads) {
     ref.Frame();
     double diff = MeanDiff(ours, ref), diffShaded = MeanDiff(shaded, ref);
     // The median run of each: a burst of other work on the machine moves one run, not the figure.
-    std::vector<double> fps[3];
+    std::vector<Rate> runs[3];
     for (int r = 0; r < kRounds; ++r) {
-        fps[0].push_back(TimedRun([&] { ours.Frame(); }, D3D8_FinishDraws));
-        fps[2].push_back(TimedRun([&] { ref.Frame(); }, [] {}));  // each frame ends with glFinish
-        fps[1].push_back(TimedRun([&] { shaded.Frame(); }, D3D8_FinishDraws));
-        fps[2].push_back(TimedRun([&] { ref.Frame(); }, [] {}));
+        runs[0].push_back(TimedRun([&] { ours.Frame(); }, D3D8_FinishDraws));
+        runs[2].push_back(TimedRun([&] { ref.Frame(); }, [] {}));  // each frame ends with glFinish
+        runs[1].push_back(TimedRun([&] { shaded.Frame(); }, D3D8_FinishDraws));
+        runs[2].push_back(TimedRun([&] { ref.Frame(); }, [] {}));
     }
-    std::printf("%f %f %f %f %f\n", Median(fps[0]), Median(fps[1]), Median(fps[2]), diff, diffShaded);
+    const Rate o = Median(runs[0]), sh = Median(runs[1]), lp = Median(runs[2]);
+    std::printf("%f %f %f %f %f %f %f %f\n", o.fps, sh.fps, lp.fps, diff, diffShaded, o.cpuMs, sh.cpuMs, lp.cpuMs);
     return 0;
 }
 
-// The game's frames on one thread count: prints "ours llvmpipe worstMeanDiff" in frames a second.
+// The game's frames on one processor count: prints "ours llvmpipe worstMeanDiff" in frames a
+// second, then both's processor milliseconds a frame.
 int FramesChild(int threads, const char* path) {
     D3D8Test::SetRasterThreads(threads);
     std::string error;
@@ -237,16 +253,19 @@ int FramesChild(int threads, const char* path) {
     }
     const double diff = frames->Compare(std::getenv("TZ2_BENCH_DUMP"));
     auto pass = [&](auto&& run) {
+        const double cpu = ProcessSeconds();
         auto start = std::chrono::steady_clock::now();
         run();
-        return frames->Frames() / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return Rate{frames->Frames() / seconds, 1000.0 * (ProcessSeconds() - cpu) / frames->Frames()};
     };
-    std::vector<double> fps[2];
+    std::vector<Rate> runs[2];
     for (int r = 0; r < kFrameRounds; ++r) {
-        fps[0].push_back(pass([&] { frames->Ours(); }));
-        fps[1].push_back(pass([&] { frames->Reference(); }));
+        runs[0].push_back(pass([&] { frames->Ours(); }));
+        runs[1].push_back(pass([&] { frames->Reference(); }));
     }
-    std::printf("%f %f %f\n", Median(fps[0]), Median(fps[1]), diff);
+    const Rate o = Median(runs[0]), lp = Median(runs[1]);
+    std::printf("%f %f %f %f %f\n", o.fps, lp.fps, diff, o.cpuMs, lp.cpuMs);
     return 0;
 }
 
@@ -256,6 +275,38 @@ std::string ChildCommand(int threads, const std::string& args) {
            " GALLIUM_DRIVER=llvmpipe MALLOC_TRIM_THRESHOLD_=1073741824"
            " MALLOC_MMAP_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=268435456 /proc/" +
            std::to_string(getpid()) + "/exe " + args;
+}
+
+// A child on the first `count` of the processors this process may use, with as many threads:
+// the values it prints, or none when it fails.
+std::vector<double> RunChild(const cpu_set_t& all, int count, const std::string& args, int values) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < count; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &some);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof some, &some);  // the child starts with it
+    FILE* p = popen(ChildCommand(count, args).c_str(), "r");
+    sched_setaffinity(0, sizeof all, &all);
+    std::vector<double> v((size_t)values);
+    bool ok = p != nullptr;
+    for (int k = 0; ok && k < values; ++k) ok = std::fscanf(p, "%lf", &v[(size_t)k]) == 1;
+    if (p) pclose(p);
+    if (!ok) v.clear();
+    return v;
+}
+
+// "a/b/c" of the values.
+std::string Slashed(const std::vector<double>& v) {
+    std::string s;
+    char b[32];
+    for (size_t k = 0; k < v.size(); ++k) {
+        std::snprintf(b, sizeof b, "%s%.2f", k ? "/" : "", v[k]);
+        s += b;
+    }
+    return s;
 }
 
 }  // namespace
@@ -318,27 +369,33 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    int all = (int)std::max(1u, std::thread::hardware_concurrency());
-    std::vector<int> counts = {1, 2};
-    if (all > 2) counts.push_back(all);
-    std::printf("%-8s %12s %12s %12s %10s %10s %9s\n", "threads", "ours fps", "shaders fps", "llvmpipe fps",
-                "ratio", "ratio sh", "diff");
-    double ratio[3] = {}, ratioShaded[3] = {}, fps2 = 0.0;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+    const int all = std::max(1, CPU_COUNT(&allowed));
+    std::vector<int> counts;
+    for (int n : {1, 2, 4, all})
+        if (n <= all && (counts.empty() || n > counts.back())) counts.push_back(n);
+    std::string countNames;
+    for (int n : counts) countNames += (countNames.empty() ? "" : "/") + std::to_string(n);
+    std::printf("%-10s %9s %12s %12s %12s %7s %8s %21s %9s\n", "processors", "threads", "ours fps", "shaders fps",
+                "llvmpipe fps", "ratio", "ratio sh", "cpu ms ours/sh/llvm", "diff");
+    std::vector<double> ratio, ratioShaded, cpuRatio, cpuRatioShaded;
+    double fps2 = 0.0;
     bool ok = true;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        FILE* p = popen(ChildCommand(counts[i], "--child " + std::to_string(counts[i])).c_str(), "r");
-        double ours = 0, shaded = 0, lp = 0, diff = 1e9, diffShaded = 1e9;
-        if (!p || std::fscanf(p, "%lf %lf %lf %lf %lf", &ours, &shaded, &lp, &diff, &diffShaded) != 5) {
-            std::fprintf(stderr, "bench-native: the run with %d threads failed\n", counts[i]);
-            if (p) pclose(p);
+    for (int n : counts) {
+        const std::vector<double> v = RunChild(allowed, n, "--child " + std::to_string(n), 8);
+        if (v.empty()) {
+            std::fprintf(stderr, "bench-native: the run on %d processors failed\n", n);
             return 1;
         }
-        pclose(p);
-        ratio[i] = ours / lp;
-        ratioShaded[i] = shaded / lp;
-        if (counts[i] == 2) fps2 = ours;
-        std::printf("%-8d %12.1f %12.1f %12.1f %10.2f %10.2f %4.2f/%4.2f\n", counts[i], ours, shaded, lp, ours / lp,
-                    shaded / lp, diff, diffShaded);
+        const double ours = v[0], shaded = v[1], lp = v[2], diff = v[3], diffShaded = v[4];
+        ratio.push_back(ours / lp);
+        ratioShaded.push_back(shaded / lp);
+        cpuRatio.push_back(v[7] / v[5]);
+        cpuRatioShaded.push_back(v[7] / v[6]);
+        if (n == 2) fps2 = ours;
+        std::printf("%-10d %4d/%-4d %12.1f %12.1f %12.1f %7.2f %8.2f %6.2f/%6.2f/%6.2f %4.2f/%4.2f\n", n, n + 1, n + 1,
+                    ours, shaded, lp, ours / lp, shaded / lp, v[5], v[6], v[7], diff, diffShaded);
         if (diff > kMaxMeanDiff || diffShaded > kMaxMeanDiff) {
             std::printf("images differ: mean difference %.2f (shaders %.2f) above %.1f per channel\n", diff,
                         diffShaded, kMaxMeanDiff);
@@ -346,35 +403,35 @@ int main(int argc, char** argv) {
         }
     }
     // The game's frames, from the recording named on the command line.
-    double ratioGame[3] = {};
+    std::vector<double> ratioGame, cpuRatioGame;
     const char* recording = argc == 2 ? argv[1] : nullptr;
     if (recording) {
-        std::printf("%-8s %12s %12s %10s %9s  (game frames)\n", "threads", "ours fps", "llvmpipe fps", "ratio", "diff");
-        for (size_t i = 0; i < counts.size(); ++i) {
-            std::string args = "--frames-child " + std::to_string(counts[i]) + " '" + recording + "'";
-            FILE* p = popen(ChildCommand(counts[i], args).c_str(), "r");
-            double ours = 0, lp = 0, diff = 1e9;
-            if (!p || std::fscanf(p, "%lf %lf %lf", &ours, &lp, &diff) != 3) {
-                std::fprintf(stderr, "bench-native: the game frames' run with %d threads failed\n", counts[i]);
-                if (p) pclose(p);
+        std::printf("%-10s %9s %12s %12s %7s %21s %9s  (game frames)\n", "processors", "threads", "ours fps",
+                    "llvmpipe fps", "ratio", "cpu ms ours/llvm", "diff");
+        for (int n : counts) {
+            const std::vector<double> v =
+                RunChild(allowed, n, "--frames-child " + std::to_string(n) + " '" + recording + "'", 5);
+            if (v.empty()) {
+                std::fprintf(stderr, "bench-native: the game frames' run on %d processors failed\n", n);
                 return 1;
             }
-            pclose(p);
-            ratioGame[i] = ours / lp;
-            std::printf("%-8d %12.1f %12.1f %10.2f %9.2f\n", counts[i], ours, lp, ours / lp, diff);
-            if (diff > kMaxMeanDiff) {
-                std::printf("game frames differ: mean difference %.2f above %.1f per channel\n", diff, kMaxMeanDiff);
+            ratioGame.push_back(v[0] / v[1]);
+            cpuRatioGame.push_back(v[4] / v[3]);
+            std::printf("%-10d %4d/%-4d %12.1f %12.1f %7.2f %14.2f/%6.2f %9.2f\n", n, n + 1, n + 1, v[0], v[1],
+                        v[0] / v[1], v[3], v[4], v[2]);
+            if (v[2] > kMaxMeanDiff) {
+                std::printf("game frames differ: mean difference %.2f above %.1f per channel\n", v[2], kMaxMeanDiff);
                 ok = false;
             }
         }
     }
-    const size_t last = counts.size() > 2 ? 2 : 1;
-    std::printf("rasteriser vs llvmpipe: 1 thread %.2f, 2 threads %.2f, all threads %.2f; shaders: 1 thread %.2f, "
-                "2 threads %.2f, all threads %.2f; ",
-                ratio[0], ratio[1], ratio[last], ratioShaded[0], ratioShaded[1], ratioShaded[last]);
-    if (recording)
-        std::printf("game frames: 1 thread %.2f, 2 threads %.2f, all threads %.2f; ", ratioGame[0], ratioGame[1],
-                    ratioGame[last]);
-    std::printf("%dx%d on 2 threads %.1f fps\n", kW, kH, fps2);
+    std::printf("(threads: ours' tile threads and calling thread / llvmpipe's rasteriser threads and calling thread)\n");
+    std::printf("rasteriser vs llvmpipe on %s processors: plain %s, shaders %s", countNames.c_str(), Slashed(ratio).c_str(),
+                Slashed(ratioShaded).c_str());
+    if (recording) std::printf(", game frames %s", Slashed(ratioGame).c_str());
+    std::printf("; in processor time a frame: plain %s, shaders %s", Slashed(cpuRatio).c_str(),
+                Slashed(cpuRatioShaded).c_str());
+    if (recording) std::printf(", game frames %s", Slashed(cpuRatioGame).c_str());
+    std::printf("; %dx%d on 2 processors %.1f fps\n", kW, kH, fps2);
     return ok ? 0 : 1;
 }

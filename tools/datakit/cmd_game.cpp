@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "port/fs/path.h"
+#include "source/game_objects/fe/carcatalogue.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/commands.h"
@@ -187,9 +188,24 @@ int CmdGuiArt(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
     std::string error;
     std::vector<GuiArtBank> banks;
-    GuiArtBank nodes;
-    bool built = GuiArtDemoBanks(&banks, &error) && CarIconDemoBanks(&banks, &error) && TreeNodeBank(&nodes, &error);
-    if (built) banks.push_back(nodes);
+    // The car selection names each racing car's image by its make and its logo by its model.
+    std::vector<CarSelectCode> codes;
+    for (int car = 0; car < kCarCatalogueBaseCars; ++car) {
+        codes.push_back({CarSelect_MakeCode(car), DemoCarMake(car)});
+        codes.push_back({CarSelect_ModelCode(car), DemoCarMake(car)});
+    }
+    // One image per make code.
+    std::vector<CarSelectCode> distinct;
+    for (const CarSelectCode& c : codes) {
+        bool seen = false;
+        for (const CarSelectCode& d : distinct) seen = seen || d.code == c.code;
+        if (!seen) distinct.push_back(c);
+    }
+    GuiArtBank nodes, cars, maps, directions;
+    bool built = GuiArtDemoBanks(&banks, &error) && CarIconDemoBanks(&banks, &error) && TreeNodeBank(&nodes, &error) &&
+                 CarSelectBank(distinct, &cars, &error) && TrackMapBank(DemoTrackRoads(), &maps, &error) &&
+                 TrackDirectionBank(&directions, &error);
+    if (built) banks.insert(banks.end(), {nodes, cars, maps, directions});
     if (!built || !WriteGuiArt(argv[1], argc == 3 ? argv[2] : "", banks, &error)) {
         std::fprintf(stderr, "datakit guiart: %s\n", error.c_str());
         return 1;

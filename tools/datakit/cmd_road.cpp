@@ -9,6 +9,7 @@
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/qquaddata.h"
 #include "pc/tarn/big.h"
+#include "source/utilities/text/textids.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/course.h"
@@ -425,20 +426,52 @@ int CmdRoad(int argc, char** argv) {
     return WriteDemoTrack(StraightTrack(count), argv[1], "level00");
 }
 
+namespace {
+// The demo's roads as demodata.sh writes them: the straight demo road of 8 compartments, the
+// circuit, the pursuit road and the long pursuit road; the other tracks have none.
+const int kDemoRoads = 4;
+DemoTrack DemoRoad(int track) {
+    switch (track) {
+        case 1: return CircuitTrack();
+        case 2: return PursuitTrack();
+        case 3: return LongPursuitTrack();
+        default: return StraightTrack(8);
+    }
+}
+}  // namespace
+
+std::vector<std::vector<std::pair<float, float>>> DemoTrackRoads() {
+    std::vector<std::vector<std::pair<float, float>>> roads(DemoTracks().size());
+    for (int t = 0; t < kDemoRoads; ++t) {
+        const Course& course = DemoRoad(t).course;
+        for (float s : course.Stations(0.0f, course.Length(), course.Length() / 64.0f)) {
+            const CoursePlace p = course.At(s);
+            roads[size_t(t)].push_back({p.x, p.z});
+        }
+    }
+    return roads;
+}
+
 int CmdTracks(int argc, char** argv) {
+    using namespace TextIds;
     if (argc != 2) return 2;
-    // The demo's twelve tracks; the first, the straight demo road, runs from one end to the
-    // other; the second, the demo circuit, is looped; the third, the pursuit road, and the fourth,
-    // the long pursuit road, run from end to end. Each is free forwards and mirrored: the demo
-    // data has no levels for the reverse directions, so those stay bought (a quick race picks
-    // among the free directions).
+    // The demo's twelve tracks, named as the track selection's list names them; the first, the
+    // straight demo road, runs from one end to the other; the second, the demo circuit, is looped;
+    // the third, the pursuit road, and the fourth, the long pursuit road, run from end to end.
+    // Each is free forwards and mirrored: the demo data has no levels for the reverse directions,
+    // so those stay bought (a quick race picks among the free directions).
     std::vector<TrackRecord> tracks = DemoTracks();
-    for (int t : {0, 1, 2, 3})
-        for (int d : {0, 2}) tracks[t].prices[d] = 0;  // forwards, mirrored
-    tracks[0].loop = 0;
-    tracks[1].loop = 1;
-    tracks[2].loop = 0;
-    tracks[3].loop = 0;
+    for (int t = 0; t < int(tracks.size()); ++t) tracks[size_t(t)].displayName = kTextIdNames[kTxtEngCoastalParklands + t];
+    static const int kDifficulty[kDemoRoads] = {kTxtBeginner, kTxtIntermediate, kTxtAdvanced, kTxtAdvanced};
+    for (int t = 0; t < kDemoRoads; ++t) {
+        TrackRecord& track = tracks[size_t(t)];
+        for (int d : {0, 2}) track.prices[d] = 0;  // forwards, mirrored
+        track.loop = DemoRoad(t).course.Closed() ? 1 : 0;
+        track.description = kTextIdNames[kDifficulty[t]];
+        track.length = DemoRoad(t).course.Length() / 1000.0f;  // kilometres
+    }
+    // The tracks without a road have no length to give.
+    for (size_t t = kDemoRoads; t < tracks.size(); ++t) tracks[t].length.reset();
     std::string error;
     if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
         std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());

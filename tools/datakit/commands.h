@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/lib/io.h"
@@ -49,6 +50,10 @@ int CmdSpeech(int argc, char** argv);
 int CmdMovie(int argc, char** argv);
 int CmdRecordRun(int argc, char** argv);
 int CmdEffects(int argc, char** argv);
+
+// The centreline of each demo track's road (x, z), in the order of the tracks; empty for a track
+// without a road.
+std::vector<std::vector<std::pair<float, float>>> DemoTrackRoads();
 
 // A route-network file read through the game's reader: its dump and its route.
 int InspectAiPaths(const char* name, const Bytes& file);

@@ -99,9 +99,10 @@ function(demo_race_same_runs a_name b_name)
   endforeach()
 endfunction()
 
-# What a frame reads, by optical character recognition, into the .txt beside it: the frame made
-# a clean page of black letters on white (PREP, tz2_ocrprep, with the options in PREP_STYLE:
-# --outlined for the HUD's outlined lettering) and read by OCR (tesseract).
+# What a frame reads, by optical character recognition, into the .txt (its text) and the .tsv (its
+# words with their boxes) beside it: the frame made a clean page of black letters on white (PREP,
+# tz2_ocrprep, with the options in PREP_STYLE: --outlined for the HUD's outlined lettering) and read
+# by OCR (tesseract).
 function(frame_read png)
   string(REGEX REPLACE "\\.png$" "" f ${png})
   if(NOT EXISTS ${png})
@@ -111,19 +112,21 @@ function(frame_read png)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "tz2_ocrprep ${png}: ${rc} ${err}")
   endif()
-  execute_process(COMMAND ${OCR} ${f}.pgm ${f} --psm 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${f}.txt)
+  execute_process(COMMAND ${OCR} ${f}.pgm ${f} --psm 11 txt tsv RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${f}.txt OR NOT EXISTS ${f}.tsv)
     message(FATAL_ERROR "tesseract ${f}.pgm: ${rc} ${err}")
   endif()
 endfunction()
 
-# Whether a frame reads every phrase given (frame_read, then WORDS, tz2_ocrwords, with a little
-# tolerance for misread letters). Sets `out` to "" when it does, else to what it lacks and what it
-# read.
+# Whether a frame reads every phrase given, each in letters that stand out from what is around
+# them (frame_read, then WORDS, tz2_ocrwords, with a little tolerance for misread letters). Sets
+# `out` to "" when it does, else to what it lacks and what it read.
 function(frame_lacks out png)
   frame_read(${png})
-  string(REGEX REPLACE "\\.png$" ".txt" txt ${png})
-  execute_process(COMMAND ${BUILD}/run32 ${WORDS} ${txt} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE lacks)
+  string(REGEX REPLACE "\\.png$" "" f ${png})
+  execute_process(COMMAND ${BUILD}/run32 ${WORDS} ${PREP_STYLE} ${png} ${f}.tsv -- ${ARGN} RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE lacks)
+  set(txt ${f}.txt)
   set(${out} "" PARENT_SCOPE)
   if(NOT rc EQUAL 0)
     file(READ ${txt} text)

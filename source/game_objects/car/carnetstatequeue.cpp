@@ -73,12 +73,14 @@ void CarNetStateQueue::PushPosition(uint32_t time, const float position[3], uint
     LeaveCriticalSection(&m_lock);
 }
 
-// The first state of a car may lie anywhere in the race: a late joiner's clock is not set yet.
-// Without the race clock a pause in the states cannot be told from a jump ahead.
+// While the race clock runs (or counts down to its start) a state may lie only a little ahead
+// of the car's newest one and of the clock, the car's first state too: a pause in the states is
+// caught up from the clock. Without a race clock (a late joiner's game) a pause cannot be told
+// from a jump ahead.
 bool CarNetStateQueue::IsPlausibleTime(uint32_t t, uint32_t raceTicks) const {
     if (t > kMaxTime) return false;
     const uint32_t newest = m_newestTime.load(std::memory_order_relaxed);
-    if (newest == 0 || raceTicks == 0) return true;
+    if (raceTicks == 0) return true;
     const uint32_t base = newest > raceTicks ? newest : raceTicks;
     return t <= base || t - base <= kMaxAheadTicks;
 }

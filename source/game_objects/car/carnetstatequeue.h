@@ -53,7 +53,7 @@ public:
     // Empties the queue and forgets the current state. Speed, velocity and positioner vector stay.
     void Reset();
     // Network thread: a full state from the packed state of a car-state message, judged against
-    // the local race ticks (0: not running, only kMaxTime bounds the time).
+    // the local race ticks (0: no race clock, only kMaxTime bounds the time).
     void PushState(const PackedCarState& packed, uint32_t raceTicks = 0);
     // Network thread: a position-only state.
     void PushPosition(uint32_t time, const float position[3], uint32_t raceTicks = 0);

@@ -290,13 +290,14 @@ void CarSelectScreen::BuildCarList() {
     PlayerSetup* profile = Profile();
     VehicleId* vehicles = Vehicles();
     if (!IsCareer()) {
-        m_ImageList->mILStyle = ILS_SELECTDISABLED;
+        // Only the selection rule changes: how the layout draws its images stays.
+        m_ImageList->mILStyle |= ILS_SELECTDISABLED;
         for (int id : kCarListOrder)
             if (IsOffered(id)) AddEntry(id, profile && profile->IsCarAvailable(id));
         SelectStart(profile ? profile->GetLastChoice(m_copSelection ? 2 : 1) : 0, true);
         return;
     }
-    m_ImageList->mILStyle = 0;
+    m_ImageList->mILStyle &= ~uint32_t(ILS_SELECTDISABLED);
     for (int i = 0; i < kCarCatalogueBaseCars; ++i) {
         const int base = kCarListOrder[i];
         const VehicleIdRecord* record = Record(base);
@@ -670,13 +671,16 @@ uint32_t CarSelectScreen::ToggleShowcase(GUI* sender, int, int, int p2) {
         if (!screen->m_listCentred && screen->m_ImageList) screen->m_ImageList->JumpToSelection();
         screen->RefreshCar();
     }
-    if (screen->m_showingStats) {
+    // The speech itself says whether the description still plays: one that ended by itself is
+    // started again, with the statistics still up.
+    Speech* voices = speech();
+    if (voices && voices->IsPlaying()) {
         screen->StopDescription();
         screen->DescribeCar(false);
     } else {
         screen->DescribeCar(true);
         screen->m_showingStats = 1;
-        if (Speech* voices = speech()) voices->SayCar(screen->m_carId);
+        if (voices) voices->SayCar(screen->m_carId);
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "source/game_objects/fe/pc/listsenv_test.h"
 
-#include <cstdarg>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,11 +17,11 @@
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/pc/profileautosave.h"
+#include "source/game_objects/fe/spokenevents_test.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
-#include "spch/spch.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/guicarselect.h"
@@ -32,21 +31,6 @@ using namespace TextIds;
 
 namespace {
 
-// The speech events posted, each with its parameters.
-std::vector<std::vector<int>> gSpoken;
-int32_t RecordSpeech(uint32_t key, int32_t count, ...) {
-    std::vector<int> posted = {int(key & 0xFFFF)};
-    va_list args;
-    va_start(args, count);
-    for (int i = 0; i < count; ++i) posted.push_back(va_arg(args, int32_t));
-    va_end(args);
-    gSpoken.push_back(posted);
-    return 1;
-}
-
-}  // namespace
-
-namespace {
 
 enum { kKeyMinus = 0x0C, kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyDelete = 0xD3 };
 
@@ -77,6 +61,8 @@ protected:
         for (datakit::CarSpec& car : cars) {
             car.keys["price"] = std::to_string(1000 + 100 * car.section);
             car.keys["krvprice"] = "3000";
+            car.keys["mfrname"] = "kEnum700";
+            car.keys["displayname"] = "kEnum701";
         }
         cars[9].titleSkin = false;
         cars[9].copSkin = false;
@@ -185,7 +171,9 @@ TEST_F(CarSelectTest, EachKindOfGameOffersItsOwnCarsAndStartsOnTheRememberedOne)
         for (int id : c.absent) EXPECT_EQ(offered.count(id), 0u) << id << " in mode " << c.mode;
         for (int id : c.present) EXPECT_EQ(offered.count(id), 1u) << id << " in mode " << c.mode;
         EXPECT_EQ(screen->GetCarId(), c.expectSelected) << c.mode << "/" << c.raceType;
-        EXPECT_EQ(List()->mILStyle, c.mode == 0 ? uint32_t(ILS_SELECTDISABLED) : 0u);
+        EXPECT_EQ(List()->mILStyle & ILS_SELECTDISABLED, c.mode == 0 ? uint32_t(ILS_SELECTDISABLED) : 0u);
+        // How the layout draws the images stays as it asked.
+        EXPECT_NE(List()->mILStyle & ILS_SHAPESIZE, 0u);
     }
 }
 
@@ -348,7 +336,7 @@ TEST_F(CarSelectTest, TheCaptionNamesTheCarAndTheTickerGivesItsStatisticsInTheCh
     Open();
     Settle();
     auto* caption = screen->FindChild("<DESCRIBE_CAR>");
-    // The demo table's makes and names are texts 700 and 701.
+    // The fixture's makes and names are texts 700 and 701.
     const std::string space = Ansi(GUIStr(int(kTxtSpace))), make = Ansi(GUIStr(700)), name = Ansi(GUIStr(701));
     const struct {
         int id;
@@ -372,18 +360,15 @@ TEST_F(CarSelectTest, TheCaptionNamesTheCarAndTheTickerGivesItsStatisticsInTheCh
 
     auto* stats = static_cast<MTicker*>(screen->FindChild("<STATS>"));
     // The showcase also starts the car's spoken description: the speech event of its car mask.
-    Speech* voices = speech();
-    ASSERT_NE(voices, nullptr);
-    voices->SetReady(true);
-    const SPCH_POSTFN savedPost = SPCH_PostEvent;
-    SPCH_PostEvent = RecordSpeech;
-    gSpoken.clear();
+    ASSERT_NE(speech(), nullptr);
+    SpokenEvents spoken;
+    std::vector<std::vector<int>>& posted = SpokenEvents::Posted();
     for (int metric : {0, 1}) {
         rules->SetData(kOptionsHUDSpeedometer, metric);
         Choose(3);
         CarSelectScreen::ToggleShowcase(screen->FindChild("<Showcase>"), BEVENT_PRESSED, 0, 0);
-        EXPECT_EQ(gSpoken, (std::vector<std::vector<int>>{{146, 2, int(Speech::CarMask(3))}}));
-        gSpoken.clear();
+        EXPECT_EQ(posted, (std::vector<std::vector<int>>{{146, 2, int(Speech::CarMask(3))}}));
+        posted.clear();
         EXPECT_TRUE(screen->IsShowingStats());
         EXPECT_TRUE(stats->IsVisible());
         EXPECT_FALSE(caption->IsVisible());
@@ -392,13 +377,30 @@ TEST_F(CarSelectTest, TheCaptionNamesTheCarAndTheTickerGivesItsStatisticsInTheCh
         EXPECT_EQ(line.find(metric ? "kTxt0100kphss" : "kTxt060mphss") != std::string::npos, true) << line;
         EXPECT_EQ(line.find(metric ? "kTxtTopSpeedskph" : "kTxtTopSpeedsmph") != std::string::npos, true) << line;
         EXPECT_NE(line.find("kTxtBHPs"), std::string::npos) << line;
+        // While the description plays, the next press stops it and brings the caption back.
+        gSpeechPlaying = 1;
         CarSelectScreen::ToggleShowcase(screen->FindChild("<Showcase>"), BEVENT_PRESSED, 0, 0);
+        gSpeechPlaying = 0;
         EXPECT_FALSE(screen->IsShowingStats());
         EXPECT_TRUE(caption->IsVisible());
-        EXPECT_TRUE(gSpoken.empty());
+        EXPECT_TRUE(posted.empty());
     }
-    SPCH_PostEvent = savedPost;
-    voices->SetReady(false);
+}
+
+TEST_F(CarSelectTest, ADescriptionThatEndedByItselfIsStartedAgainByTheNextPress) {
+    for (uint8_t& open : profile->m_bCar) open = 1;
+    Open();
+    Settle();
+    ASSERT_NE(speech(), nullptr);
+    SpokenEvents spoken;
+    Choose(3);
+    GUI* showcase = screen->FindChild("<Showcase>");
+    CarSelectScreen::ToggleShowcase(showcase, BEVENT_PRESSED, 0, 0);
+    // Nothing plays any more: the description has ended while the statistics stayed up.
+    CarSelectScreen::ToggleShowcase(showcase, BEVENT_PRESSED, 0, 0);
+    EXPECT_EQ(SpokenEvents::Posted().size(), 2u);
+    EXPECT_TRUE(screen->IsShowingStats());
+    EXPECT_TRUE(screen->FindChild("<STATS>")->IsVisible());
 }
 
 TEST_F(CarSelectTest, TheGearboxToggleSetsThePlayersCarSlot) {

@@ -91,7 +91,9 @@ TEST_F(HudLayoutTest, TheDemoHudHoldsAViewWithEveryFieldTheTickerAndTheHudFonts)
                 EXPECT_NE(field->m_aCPFont[0], 0u);
                 EXPECT_NE(field->m_aCPFont[1], 0u);
             }
-    EXPECT_EQ(types.size(), size_t(HT_NUM_TYPES));
+    // The speed shows once, with its unit.
+    EXPECT_EQ(types.size(), size_t(HT_NUM_TYPES) - 1);
+    EXPECT_EQ(types.count(HT_SPEEDRAW), 0u);
     // The standings find the entry widgets of eight cars by their tags.
     for (const char* tag : {"<DTimeBox>", "<DTimeName1>", "<DTimeTime8>", "<DLDBackBar4>", "<DLDNumText2>", "<DLDNumBox7>"})
         EXPECT_NE(standings->FindChild(tag), nullptr) << tag;

@@ -208,21 +208,24 @@ TEST_F(RaceScreensTest, InANetworkGameTheKeysOpenDialogsAndChatButNeverPause) {
     int id = 0;
     EXPECT_TRUE(race->PeekEvent(&id, nullptr, nullptr, 113, 113, true));
 
+    // Backspace opens the chat overlay's quick chat, the grave key its chat window in its
+    // place: the flags the overlay shows them by, which also hold the car's controls back.
     Key(14, 0);
-    EXPECT_TRUE(net->IsInputBlockedBy(NetGame::kInputChat));
+    EXPECT_TRUE(net->GetOverlayFlag(NetGame::kOverlayQuickChatOpen));
+    EXPECT_TRUE(net->IsInputBlocked());
     Key(14, 2);  // repeats change nothing
-    EXPECT_TRUE(net->IsInputBlockedBy(NetGame::kInputChat));
-    // The grave key opens the message entry in place of the chat, and closes it again.
+    EXPECT_TRUE(net->GetOverlayFlag(NetGame::kOverlayQuickChatOpen));
     Key(41, 0);
-    EXPECT_TRUE(net->IsInputBlockedBy(NetGame::kInputMessages));
-    EXPECT_FALSE(net->IsInputBlockedBy(NetGame::kInputChat));
+    EXPECT_TRUE(net->GetOverlayFlag(NetGame::kOverlayChatWindowOpen));
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayQuickChatOpen));
     Key(41, 0);
-    EXPECT_FALSE(net->IsInputBlockedBy(NetGame::kInputMessages));
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayChatWindowOpen));
+    EXPECT_FALSE(net->IsInputBlocked());
     // Under a network dialog it opens nothing.
-    net->SetInputBlocked(NetGame::kInputDialog, true);
+    net->SetOverlayFlag(NetGame::kOverlayNetDialogOpen, true);
     Key(41, 0);
-    EXPECT_FALSE(net->IsInputBlockedBy(NetGame::kInputMessages));
-    net->SetInputBlocked(NetGame::kInputDialog, false);
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayChatWindowOpen));
+    net->SetOverlayFlag(NetGame::kOverlayNetDialogOpen, false);
     Key(199, 0);
     EXPECT_FALSE(race->FindChild("<DEBUG_HUD>")->IsVisible());
 

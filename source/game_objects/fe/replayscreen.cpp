@@ -24,6 +24,8 @@ void ReplayScreen::OnBegin() {
     // The list's own begin empties it, so it begins before the entries go in.
     mReplays->Begin();
     for (uint32_t i = 0; i < sizeof kEntries / sizeof kEntries[0]; ++i) mReplays->AddItem(GUIStr(kEntries[i]), i, false);
+    // The field shows the replay that View would play, not an empty box.
+    mReplays->SetCurSel(0);
 }
 
 void ReplayScreen::OnNotify(GUI* child, int id, int p1, int p2) {

@@ -67,6 +67,8 @@ TEST_F(ReplayScreenTest, TheListHoldsThreeEntriesAndDeletingRemovesNone) {
         SCOPED_TRACE(c.answer);
         GUI* screen = Screen();
         EXPECT_EQ(Entries(screen), entries);
+        // The field shows the replay that View plays.
+        EXPECT_EQ(screen->FindChild("<REPLAYS>")->GetText().ToNarrow(), "Test replay 1");
         shown.clear();
         answer = c.answer;
         screen->OnNotify(screen->FindChild("<DELETE>"), BEVENT_PRESSED, 0, 0);

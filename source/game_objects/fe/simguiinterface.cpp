@@ -127,15 +127,16 @@ void SimGUIInterface::OnNetworkKey(int key) {
         if (GUI* root = fe ? fe->GetRootGUI() : nullptr) root->BroadcastEvent(kSimEventNetOptions, 0, 0, 2);
         if (fe) fe->ToggleDebugHud(GetRoot());
         break;
+    // The chat overlay shows its quick chat and its chat window by these flags.
     case kSimKeyBackspace:
-        net->SetInputBlocked(NetGame::kInputChat, !net->IsInputBlockedBy(NetGame::kInputChat));
+        net->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, !net->GetOverlayFlag(NetGame::kOverlayQuickChatOpen));
         break;
     case kSimKeyGrave:
-        if (!net->IsInputBlockedBy(NetGame::kInputDialog) && !net->IsInputBlockedBy(NetGame::kInputMessages)) {
-            net->SetInputBlocked(NetGame::kInputMessages, true);
-            net->SetInputBlocked(NetGame::kInputChat, false);
-        } else if (net->IsInputBlockedBy(NetGame::kInputMessages)) {
-            net->SetInputBlocked(NetGame::kInputMessages, false);
+        if (!net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen) && !net->GetOverlayFlag(NetGame::kOverlayChatWindowOpen)) {
+            net->SetOverlayFlag(NetGame::kOverlayChatWindowOpen, true);
+            net->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, false);
+        } else if (net->GetOverlayFlag(NetGame::kOverlayChatWindowOpen)) {
+            net->SetOverlayFlag(NetGame::kOverlayChatWindowOpen, false);
         }
         break;
     case kSimKeyHome:

@@ -184,11 +184,13 @@ void ToggleButton::FillFromList() {
 }
 
 void ToggleButton::SyncWithRules() {
+    // A list still waiting for its items (the screen or a game event fills it) has no value to
+    // find or to reset to.
+    if (GetCount() == 0) return;
     if (mDataEnum != kGameSetupNull && SelectData(ReadField())) return;
     if (SelectData(mDefault)) return;
     DEBUGPRINTF("value was not found in list; resetting to 1st value\n");
     SetSelection(0);
-    // An empty list has no value to give the field.
     if (mDataEnum != kGameSetupNull && GetSelectedData() != -1) WriteField(GetSelectedData());
 }
 

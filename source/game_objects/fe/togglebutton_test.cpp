@@ -120,9 +120,14 @@ TEST_F(ToggleButtonTest, AValueNotInTheListFallsBackToTheDefaultOrRowZero) {
     EXPECT_EQ(withDefault.GetSelectedData(), 3);
     withDefault.End();
 
-    // An empty list has nothing to write.
+    // An empty list has nothing to write and nothing to reset, neither when it starts nor when
+    // its field is enabled: the reset line is kept for a list that really lacks the value.
     rules->SetData(kOptionsHUDMap, 99);
+    testing::internal::CaptureStdout();
     ToggleKit empty(&root, "<NOSUCHLIST>", kOptionsHUDMap);
+    empty.button.SendEvent(GAMEEVENT_ENABLE, kOptionsHUDMap, 1);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("value was not found in list"), std::string::npos) << log;
     EXPECT_EQ(empty.Rows(), "");
     EXPECT_TRUE(empty.button.writes.empty());
     EXPECT_EQ(rules->GetData(kOptionsHUDMap), 99);

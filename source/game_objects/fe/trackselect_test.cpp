@@ -10,12 +10,14 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/pc/profileautosave.h"
+#include "source/game_objects/fe/spokenevents_test.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guilayout.h"
 #include "tools/datakit/lib/inifile.h"
+#include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/trackfiles.h"
 
 using namespace TextIds;
@@ -37,6 +39,17 @@ TEST(TrackSelectChoice, TheRememberedChoiceSplitsIntoTrackAndDirectionAndStrayVa
         TrackSelect_SplitChoice(c.choice, &track, &direction);
         EXPECT_EQ(track, c.track) << c.choice;
         EXPECT_EQ(direction, c.direction) << c.choice;
+    }
+}
+
+// The track list, the tracks table and the commentator speak of a track by one name: its text.
+TEST(TrackSelectChoice, TheCommentatorNamesEachDemoTrackAsTheScreensDo) {
+    const std::vector<std::string> texts = datakit::DemoTexts();
+    const std::vector<std::string> lines = datakit::DemoTrackDescriptions();
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t t = 0; t < lines.size(); ++t) {
+        const std::string name = texts[kTxtEngCoastalParklands + t] + ".";
+        EXPECT_EQ(lines[t].compare(0, name.size(), name), 0) << lines[t];
     }
 }
 
@@ -109,6 +122,23 @@ protected:
     std::vector<int> shown;
     int answer = 2;
 };
+
+TEST_F(TrackSelectTest, TheDescriptionButtonSpeaksOfTheChosenTrackAndStopsADescriptionThatPlays) {
+    Open();
+    Choose(2);
+    ASSERT_NE(speech(), nullptr);
+    SpokenEvents spoken;
+    GUI* button = screen->FindChild("<NEXT>");
+    TrackSelectScreen::ToggleDescription(button, BEVENT_PRESSED, 0, 1);  // a repeat: nothing
+    EXPECT_TRUE(SpokenEvents::Posted().empty());
+    TrackSelectScreen::ToggleDescription(button, BEVENT_PRESSED, 0, 0);
+    EXPECT_EQ(SpokenEvents::Posted(), (std::vector<std::vector<int>>{{155, int(Speech::TrackMask(2))}}));
+    // While it plays, a press stops it and starts nothing.
+    gSpeechPlaying = 1;
+    SpokenEvents::Posted().clear();
+    TrackSelectScreen::ToggleDescription(button, BEVENT_PRESSED, 0, 0);
+    EXPECT_TRUE(SpokenEvents::Posted().empty());
+}
 
 TEST_F(TrackSelectTest, TheLastChoiceComesBackAndTheTickerGivesTheLength) {
     profile->mSelection[0] = 37;

@@ -138,6 +138,12 @@ void Client::SystemInit() {
         const char* port = OptionOf(ARG_GAMEPORT);
         SendLauncher(kLauncherJoined);
         Join(address, uint16_t(port ? std::atoi(port) : 0), nullptr, 0);
+        // Nobody asks again for a password given on the command line: the game ends, as after
+        // a join that timed out, once the player knows why.
+        if (!IsActive()) {
+            if (!m_joinEnd[0]) TellJoinEnd("the host refused the password");
+            QuitAfterFailure(nullptr);
+        }
     }
 
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -186,7 +192,7 @@ void Client::LevelDeInit() {
         const int track = rules ? rules->GetData(kTrack) : -1;
         if (track >= 0 && track <= 11 && trackManager()) trackManager()->SetCurrentTrack(track);
         SendPing(NET_SEND_UDP);
-        if (gNet) gNet->ResetLastUDPSendTime();
+        if (gNet) gNet->ResetLastUDPArrivalTime();
     }
     ClearCar();
 }
@@ -362,21 +368,50 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
         m_mainWork.clear();
     }
     m_clientId = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        CopyText(m_serverAddress, sizeof(m_serverAddress), address);
-        m_serverPort = port;
-    }
+    m_joinEnd[0] = 0;
+    // The join's own copy: a lost stream clears the client's, and every try needs it.
+    char host[sizeof m_serverAddress];
+    CopyText(host, sizeof host, address);
     const uint32_t start = Net::GetTime();
-    for (;;) {
+    // Why the last try failed, and the host's last refusal, which says more than a later try
+    // that found nobody.
+    char why[sizeof m_joinEnd] = {};
+    char refused[sizeof m_joinEnd] = {};
+    for (int tries = 1;; ++tries) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lock);
+            CopyText(m_serverAddress, sizeof(m_serverAddress), host);
+            m_serverPort = port;
+            m_hostLine[0] = 0;
+        }
         m_state = CLIENT_STATE_CONNECTING;
         m_disconnectReason = 0;
-        if (RunConnectingDialog() == 2) break;
+        const int code = RunConnectingDialog();
+        // the host's last line came before its refusal
+        RunMainThreadWork();
+        if (code == 2) break;
+        DescribeFailedTry(why, sizeof why);
+        NetLog_Printf("join try %d failed: %s\n", tries, why);
+        if (m_state.load() == CLIENT_STATE_BOOTED) std::snprintf(refused, sizeof refused, "%s", why);
         if (m_state.load() == CLIENT_STATE_BOOTED && m_disconnectReason.load() == kReasonPassword) break;
+        if (!MayRetry()) {
+            TellJoinEnd(why);
+            break;
+        }
         if (Net::GetTime() - start > kJoinGiveUpMs) {
+            char end[sizeof m_joinEnd];
+            std::snprintf(end, sizeof end, "%d tries in %u s: %s", tries, unsigned(kJoinGiveUpMs / 1000),
+                          refused[0] ? refused : why);
+            TellJoinEnd(end);
             QuitAfterFailure("Timed out trying to connect to server");
             break;
         }
+        PauseBeforeRetry();
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        CopyText(m_serverAddress, sizeof(m_serverAddress), host);
+        m_serverPort = port;
     }
     if (m_state.load() == CLIENT_STATE_LOADING) {
         NetLog_Printf("joined server\n");
@@ -387,6 +422,49 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
     SetActive(false);
     if (NetGame* game = CurrentNetGame()) game->ResetForJoin();
     SetInitError(9);
+}
+
+// A full host and a running race may take the player later, a host that did not answer may
+// come up, and a stream the host closed for its silence may join in time; another version, a
+// wrong password and a host that is closing will not change.
+bool Client::MayRetry() const {
+    if (m_state.load() != CLIENT_STATE_BOOTED) return true;
+    const uint32_t reason = m_disconnectReason.load();
+    return reason == Server::kDisconnectFull || reason == Server::kDisconnectHeartbeat;
+}
+
+void Client::DescribeFailedTry(char* out, size_t size) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const uint32_t reason = m_disconnectReason.load();
+    if (m_state.load() == CLIENT_STATE_BOOTED) {
+        if (m_hostLine[0])
+            std::snprintf(out, size, "the host refused the join: %s", m_hostLine);
+        else
+            std::snprintf(out, size, "the host refused the join (reason %u)", unsigned(reason));
+    } else if (reason == kReasonConnectionLost) {
+        std::snprintf(out, size, "the host at %s:%u closed the connection", m_serverAddress, unsigned(m_serverPort));
+    } else {
+        std::snprintf(out, size, "no host answered at %s:%u", m_serverAddress, unsigned(m_serverPort));
+    }
+}
+
+// The pause keeps the screen alive: the dialog's frames go on.
+void Client::PauseBeforeRetry() {
+    const uint32_t start = Net::GetTime();
+    while (Net::GetTime() - start < kJoinRetryPauseMs) {
+        if (GUI* modal = GUI_GetModal()) GUI_Update(modal);
+        THREAD_sleep(10);
+    }
+}
+
+void Client::TellJoinEnd(const char* why) {
+    std::snprintf(m_joinEnd, sizeof m_joinEnd, "%s", why);
+    char line[sizeof m_joinEnd + 32];
+    std::snprintf(line, sizeof line, "Join ended: %s", why);
+    NetLog_Printf("%s\n", line);
+    DEBUGPRINTF("%s\n", line);
+    LogError(line);
+    MessageBoxA(nullptr, line, "Korvane Zelmora 2", MB_ICONEXCLAMATION | MB_OK);
 }
 
 void Client::QuitAfterFailure(const char* error) {
@@ -467,7 +545,7 @@ void Client::UpdatePings(uint32_t now) {
         SendAddConnection();
     }
     if (now - m_lastPingSent.load() > kTcpPingMs) SendPing(NET_SEND_TCP);
-    const uint32_t lastUdp = gNet ? gNet->GetLastUDPSendTime() : 0;
+    const uint32_t lastUdp = gNet ? gNet->GetLastUDPArrivalTime() : 0;
     if (now - lastUdp > kUdpPingMs) SendPing(NET_SEND_UDP);
 }
 
@@ -739,17 +817,25 @@ void Client::SendGhost(int16_t clientId, uint8_t ticks) {
 
 void Client::SendLapStats(int car, int lap, float raceTicks) {
     CallTrace_Note("Client::SendLapStats", lap);
-    if (!IsActive()) return;
+    Server* host = systemManager() && IsHostingServer() ? server() : nullptr;
+    const bool computer = host && host->IsComputerCar(car);
+    if (!IsActive() && !computer) return;
+    // A computer car's slot says remote on every machine; the host still drives it.
     Car_tObj* obj = CarAt(car);
-    if (!obj || (obj->GetRoleFlags() & Car_tObj::kRoleRemote)) return;
+    if (!obj || (!computer && (obj->GetRoleFlags() & Car_tObj::kRoleRemote))) return;
     MsgLapCompletedStats msg{};
-    msg.clientId = m_clientId.load();
+    msg.clientId = computer ? int16_t(Server::kServerSender) : m_clientId.load();
     msg.carIndex = uint32_t(car);
     msg.lap = uint32_t(lap);
     msg.raceTicks = raceTicks;
     msg.topSpeed = obj->GetStats()->GetTopSpeed();
     msg.speed = obj->GetStats()->GetSpeed();
     const std::vector<uint8_t> bytes = NetMsg_Build(msg);
+    // The host's computer cars belong to no player: the server tells every player their laps.
+    if (computer) {
+        host->Broadcast(bytes.data(), uint32_t(bytes.size()), Server::SEND_REMOTE_ONLY, nullptr);
+        return;
+    }
     Send(bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
 }
 

@@ -42,6 +42,8 @@ public:
     enum : uint32_t {
         kJoinGiveUpMs = 30000,
         kAttemptGiveUpMs = 15000,
+        // between two tries of a join that may still succeed
+        kJoinRetryPauseMs = 3000,
         kLeaveWaitMs = 7500,
         kTcpPingMs = 10000,
         kUdpPingMs = 5000,
@@ -57,10 +59,15 @@ public:
     void LevelReset() override {}
 
     // ---- joining and leaving (main thread) ----------------------------------------------------
-    // Runs the connecting dialog until the server takes the client, the password is refused,
-    // or 30 s pass in all (then the program ends). The view and the first-attempt flag change
+    // Runs the connecting dialog until the server takes the client, or refuses it for what a
+    // retry cannot change (the password, another version, a host that is closing), or 30 s pass
+    // in all (then the program ends). Tries that may still succeed (a full host, a running race,
+    // a host that did not answer) are repeated after a pause. A join that ends without the
+    // password being the cause tells the player why. The view and the first-attempt flag change
     // nothing.
     void Join(const char* address, uint16_t port, void* view, int firstAttempt);
+    // Why the last join ended without a game; empty after a join that succeeded.
+    const char* GetJoinEnd() const { return m_joinEnd; }
     // Leaves a connected server: waits up to 7.5 s for the connection to close.
     void Disconnect(uint32_t reason);
     // One connecting attempt inside the dialog: 2 joined, 3 failed or refused.
@@ -200,12 +207,21 @@ private:
 
     void Send(const void* data, uint32_t length, uint32_t option);
     void QuitAfterFailure(const char* error);
+    // The join's steps: whether a failed try may succeed later, why it failed, the pause before
+    // the next, and the word to the player when the join ends.
+    bool MayRetry() const;
+    void DescribeFailedTry(char* out, size_t size);
+    void PauseBeforeRetry();
+    void TellJoinEnd(const char* why);
 
     std::recursive_mutex m_lock;
     char m_name[NetPlayerInfo::kNameSize] = "Default";
     int32_t m_playerNumber = -1;
     char m_serverAddress[256] = {};
     uint16_t m_serverPort = 0;
+    // The host's first line to this client in a join's try (sender -2): a refusal says why in it.
+    char m_hostLine[128] = {};
+    char m_joinEnd[256] = {};
     char m_password[kPasswordSize] = {};
     std::atomic<uint32_t> m_disconnectReason{0};
     std::atomic<uint32_t> m_carChosen{0};

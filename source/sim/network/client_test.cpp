@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <cmath>
@@ -12,8 +13,10 @@
 #include <mutex>
 #include <string>
 
+#include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection_inet.h"
 #include "cmn/comm/connection_tcp.h"
+#include "cmn/comm/connection_udp.h"
 #include "pc/tarn/threads.h"
 #include "port/fs/path.h"
 #include "port/sock/sock.h"
@@ -349,7 +352,8 @@ TEST_F(ClientTest, MalformedServerMessagesAreDropped) {
 }
 
 // A player who joins a running race learns each computer car's race from the server: the
-// race keeps the report, the car its speeds, its computer driver the laps it completed.
+// race keeps the report (and counts the laps it missed), the car its speeds, its computer
+// driver the laps it completed.
 TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     ClientRecord& r = Connected();
     Car_tObj car;
@@ -386,6 +390,7 @@ TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     EXPECT_EQ(car.GetStats()->GetTopSpeed(), 61.5f);
     EXPECT_EQ(car.GetStats()->GetSpeed(), 40.0f);
     EXPECT_EQ(race->GetNetResult(4), nullptr);
+    EXPECT_TRUE(Logged("race state of car 5: 2 laps completed by the host's count"));
 
     // laps no race can have are dropped whole
     state.lapsCompleted = GameRules_kMaxLaps + 1;
@@ -518,6 +523,22 @@ TEST_F(ClientTest, PingsFollowTheirClocks) {
     EXPECT_EQ(SentOf(MSG_PING, NET_SEND_TCP).size(), 1u) << "10 s after it";
     // nothing went over UDP here, so the UDP ping goes at every update past 5 s
     EXPECT_FALSE(SentOf(MSG_PING, NET_SEND_UDP).empty());
+    // It is timed from the last datagram that arrived: the client's own sends do not count.
+    ASSERT_NE(gNet, nullptr);
+    TARNCOMM::CONNECTION_INFO info;
+    info.m_usePacketizer = 0;
+    auto* udp = new TARNCOMM::CONNECTION_UDP(&info, gNet);
+    const uint8_t datagram[8] = {MSG_PING_REPLY};
+    gNet->Notify(TARNCOMM::COMM_EVENT_RECEIVED, TARNCOMM::COMM_PARAM(datagram), sizeof datagram, udp);
+    nettest::ClearSent(own);
+    own->Update();
+    EXPECT_TRUE(SentOf(MSG_PING, NET_SEND_UDP).empty()) << "a datagram has just arrived";
+    Clock::AdvanceNs(4000ull * 1000000);
+    gNet->Notify(TARNCOMM::COMM_EVENT_SENT, 1, 0, udp);
+    Clock::AdvanceNs(1001ull * 1000000);
+    own->Update();
+    EXPECT_FALSE(SentOf(MSG_PING, NET_SEND_UDP).empty()) << "5 s after it, whatever was sent since";
+    COMM_releaseconnection(udp);
 }
 
 // The comm layer's service thread answers pings while the main thread sends its own messages.
@@ -625,9 +646,21 @@ TEST_F(ClientTest, AServerThatNeverAnswersEndsTheProgramAfterThirtySeconds) {
 class ScriptedServer : public NetMessage {
 public:
     explicit ScriptedServer(uint16_t udpPort) : m_udpPort(udpPort) {}
+    // Refuses every join for the reason, with the line first when there is one.
+    void Refuse(uint32_t reason, const char* line) {
+        m_refuse = reason;
+        m_refusalLine = line;
+    }
+    // Ends the first stream at once, without a word.
+    void DropFirstStream() { m_dropFirst = true; }
+    int Streams() const { return m_streams.load(); }
     void OnNewConnection(TARNCOMM::CONNECTION* c) override {
         std::memset(&m_record, 0, sizeof(m_record));
         m_record.m_tcp = static_cast<TARNCOMM::CONNECTION_INET*>(c);
+        if (m_streams.fetch_add(1) == 0 && m_dropFirst) {
+            m_record.m_tcp->CloseWhenFlushed();
+            return;
+        }
         MsgServerConnectionControl control{};
         control.connectionId = 5;
         control.udpPort = m_udpPort;
@@ -636,7 +669,20 @@ public:
     void OnReceive(TARNCOMM::CONNECTION*, const uint8_t* data, uint32_t length) override {
         std::lock_guard<std::mutex> lock(m_lock);
         m_heard.emplace_back(data, data + length);
-        if (data[0] != MSG_CLIENT_CONNECT || m_refuse) return;
+        if (data[0] != MSG_CLIENT_CONNECT) return;
+        if (m_refuse) {
+            if (m_refusalLine) {
+                MsgServerChat line{};
+                line.sender = -2;
+                std::snprintf(line.text, sizeof line.text, "%s", m_refusalLine);
+                Send(NetMsg_Build(line));
+            }
+            MsgServerDisconnect refusal{};
+            refusal.reason = m_refuse;
+            Send(NetMsg_Build(refusal));
+            m_record.m_tcp->CloseWhenFlushed();
+            return;
+        }
         MsgServerClientJoined joined{};
         joined.clientId = 3;
         joined.connectionId = 5;
@@ -663,10 +709,76 @@ private:
     void Send(const std::vector<uint8_t>& m) { net.Send(&m_record, m.data(), int32_t(m.size()), 0); }
     uint16_t m_udpPort;
     ClientRecord m_record{};
-    bool m_refuse = false;
+    uint32_t m_refuse = 0;
+    const char* m_refusalLine = nullptr;
+    bool m_dropFirst = false;
+    std::atomic<int> m_streams{0};
     std::mutex m_lock;
     std::vector<std::vector<uint8_t>> m_heard;
 };
+
+// The scripted server listening on 127.0.0.1, on a port the system picks.
+struct ListeningScript {
+    SilentServer udpStandIn;  // only its port matters: the client opens its UDP road to it
+    ScriptedServer scripted{udpStandIn.port};
+    uint16_t port = 0;
+    ListeningScript() {
+        scripted.net.SetTCPPort(0);
+        scripted.net.SetUDPPort(0);
+        scripted.net.Start();
+        scripted.net.SetMessageHandler(&scripted);
+        scripted.net.Listen();
+        port = ntohs(scripted.net.GetTCPConnection()->GetLocal()->sin_port);
+    }
+    ~ListeningScript() {
+        scripted.net.SetMessageHandler(nullptr);
+        scripted.net.Stop();
+    }
+};
+
+// A running race (or a full game) may take the player later: the join tries again, a few
+// seconds apart, and once the time is up ends the program saying why; another version never
+// joins, so the join ends at its first refusal.
+TEST_F(ClientTest, ARefusedJoinIsTriedAgainOnlyWhenItMaySucceedAndSaysWhyItEnded) {
+    {
+        ListeningScript host;
+        host.scripted.Refuse(19, "a race is running, join when it ends");
+        const uint32_t start = Net::GetTime();
+        own->Join("127.0.0.1", host.port, nullptr, 1);
+        EXPECT_GT(Net::GetTime() - start, 30000u);
+        ASSERT_EQ(exits, std::vector<int>{0});
+        EXPECT_GE(host.scripted.Streams(), 2);
+        EXPECT_LE(host.scripted.Streams(), int(Client::kJoinGiveUpMs / Client::kJoinRetryPauseMs) + 1);
+        const std::string errors = ReadWholeFile(Fs_MapPath("client.txt"));
+        EXPECT_NE(errors.find("ERROR: Join ended: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find("the host refused the join: a race is running, join when it ends"), std::string::npos)
+            << errors;
+    }
+    exits.clear();
+    {
+        ListeningScript host;
+        host.scripted.Refuse(1, "another version of the game");
+        own->Join("127.0.0.1", host.port, nullptr, 1);
+        EXPECT_TRUE(exits.empty());
+        EXPECT_EQ(host.scripted.Streams(), 1);
+        EXPECT_FALSE(own->IsActive());
+        EXPECT_STREQ(own->GetJoinEnd(), "the host refused the join: another version of the game");
+        EXPECT_TRUE(Logged("Join ended: the host refused the join: another version of the game\n"));
+    }
+}
+
+// A host that drops a joiner's first stream without a word (its door was full) still takes it
+// on a later try at the same address.
+TEST_F(ClientTest, AJoinWhoseFirstStreamIsDroppedTriesTheSameHostAgain) {
+    ListeningScript host;
+    host.scripted.DropFirstStream();
+    own->Join("127.0.0.1", host.port, nullptr, 1);
+    EXPECT_EQ(own->GetState(), CLIENT_STATE_LOADING);
+    EXPECT_EQ(host.scripted.Streams(), 2);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_STREQ(own->GetServerAddress(), "127.0.0.1");
+    own->Disconnect(16);
+}
 
 TEST_F(ClientTest, AJoinFollowsTheServersConversationToLoading) {
     SilentServer udpStandIn;  // only its port matters: the client opens its UDP road to it

@@ -436,7 +436,13 @@ void Client::OnChat(const uint8_t* message, uint32_t length, bool wide) {
         return;
     }
     MsgServerChat msg{};
-    if (NetMsg_Read(message, length, &msg)) game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
+    if (!NetMsg_Read(message, length, &msg)) return;
+    // The first word of the host since the try began: a refusal says why in it.
+    if (msg.sender == Server::kServerSender) {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!m_hostLine[0]) std::snprintf(m_hostLine, sizeof m_hostLine, "%s", msg.text);
+    }
+    game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
 }
 
 void Client::OnFormatMessage(const uint8_t* message, uint32_t length) {
@@ -525,7 +531,10 @@ void Client::OnRaceResult(const uint8_t* message, uint32_t length) {
     if (!race) return;
     race->Lock();
     race->TakeNetResult(int(msg.carIndex), msg.summary, int(msg.lapsCompleted));
+    const int laps = race->GetRaceResults(int(msg.carIndex))->GetLapsCompleted();
     race->Unlock();
+    NetLog_Printf("race state of car %u: %u laps completed by the host's count, %d here, %s\n", msg.carIndex,
+                  msg.lapsCompleted, laps, msg.summary.stillRacing ? "still racing" : "not racing");
     AI::System* ai = systemManager() ? aiSystem() : nullptr;
     if (AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, int(msg.carIndex)) : nullptr)
         driver->SetNetResultValue(msg.lapsCompleted);

@@ -86,7 +86,8 @@ constexpr FieldRule kFieldRules[] = {
     {MSG_SPAM, {2, 0}, {0, 0}, 0, 0, 0, 0},
     {MSG_CLIENT_VOTE, {4, 0}, {0, 0}, 0, 0, 0, 0},
     {MSG_PING_REPORT, {2, 0}, {0, 0}, 0, 0, 0, 0},
-    {MSG_CLIENT_GHOST, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    // +2 is the player whose car was ghosted, +4 the sender's own
+    {MSG_CLIENT_GHOST, {4, 0}, {0, 0}, 0, 0, 0, 0},
     {MSG_CLIENT_CHAT_WIDE, {2, 0}, {0, 0}, 8, 1, 0, 0},
     {MSG_SERVER_CHAT, {0, 0}, {0, 0}, 8, 0, 0, 0},
     {MSG_SERVER_CHAT_WIDE, {0, 0}, {0, 0}, 8, 1, 0, 0},

@@ -35,7 +35,7 @@ enum MessageId : uint8_t {
     MSG_SERVER_STATS = 15,
     MSG_SERVER_DISCONNECT = 16,
     MSG_SERVER_CHECKPOINTUPDATE = 18,
-    MSG_CLIENT_CHECKPOINT = 19,  // the race's checkpoint query; the log has no name for it
+    MSG_CLIENT_CHECKPOINT = 19,  // the race's checkpoint query
     MSG_CLIENT_CONNECT = 20,
     MSG_CLIENT_DISCONNECT = 21,
     MSG_CLIENT_REQUESTDESCRIPTION = 22,

@@ -217,8 +217,10 @@ TEST(NetMessages, LogNamesFollowTheLogTable) {
     const struct {
         int id;
         const char* name;
-    } cases[] = {{37, "MSG_SPAM"}, {0, "MSG_NULL"}, {57, "MSG_MAX"}, {17, "unknown"}, {18, "unknown"},
-                 {19, "unknown"}, {32, "unknown"}, {41, "unknown"},  {56, "unknown"}, {200, "unknown"}};
+    } cases[] = {{37, "MSG_SPAM"}, {0, "MSG_NULL"}, {57, "MSG_MAX"}, {17, "unknown"},
+                 // the race's checkpoint messages, which the game sends, by their names
+                 {18, "MSG_SERVER_CHECKPOINTUPDATE"}, {19, "MSG_CLIENT_CHECKPOINT"}, {56, "MSG_SERVER_CHECKPOINTTIMER"},
+                 {32, "unknown"}, {41, "unknown"}, {200, "unknown"}};
     for (const auto& c : cases) EXPECT_STREQ(GetMessageName(c.id), c.name) << c.id;
 }
 

@@ -26,6 +26,8 @@ namespace {
 int gCommUsers = 0;
 
 const uint32_t kReconnectPauseMs = 10;
+// What may wait to be sent to one peer beyond its mailbox: a burst of a few thousand messages.
+const uint32_t kQueueLimit = 512 * 1024;
 
 CONNECTION* ConnectionOf(COMM_PARAM param) { return reinterpret_cast<CONNECTION*>(param); }
 
@@ -68,6 +70,7 @@ void Net::Start() {
 
 void Net::CreateConnections() {
     CONNECTION_INFO info;
+    info.m_queueLimit = kQueueLimit;
     info.m_usePacketizer = 1;
     if (!m_tcp) m_tcp = new CONNECTION_TCP(&info, this);
     info.m_usePacketizer = 0;
@@ -206,6 +209,8 @@ int32_t Net::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, COMM_BAS
     CONNECTION* from = dynamic_cast<CONNECTION*>(sender);
     switch (event) {
     case COMM_EVENT_RECEIVED:
+        if (from && from->GetProtocol() == COMM_PROTOCOL_UDP && first && int32_t(second) > 0)
+            m_lastUDPArrivalTime.store(GetTime());
         if (first && int32_t(second) > 0 && handler)
             handler->OnReceive(from, reinterpret_cast<const uint8_t*>(first), uint32_t(second));
         break;
@@ -230,6 +235,19 @@ int32_t Net::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, COMM_BAS
     case COMM_EVENT_ERROR:
         if (first == COMM_ERROR_BROKEN_STREAM && from)
             Network::LogRefusal(from, "stream refused, %s: broken framing", AddressTextOf(from));
+        if (first == COMM_ERROR_PACKET_OVERFLOW && from)
+            Network::LogRefusal(nullptr, "datagram refused on %s: longer than %u bytes", AddressTextOf(from),
+                                unsigned(second));
+        // A stream that does not take what it is sent is ended rather than left to miss
+        // messages; datagrams, which may be lost anyway, are only counted out in the log.
+        if (first == COMM_ERROR_QUEUE_FULL && from && from->GetProtocol() == COMM_PROTOCOL_TCP) {
+            Network::LogRefusal(from, "connection ended, %s: it takes its messages too slowly (%u bytes wait)",
+                                AddressTextOf(from), unsigned(second));
+            if (from->MarkLost()) from->EndOutput();
+        } else if (first == COMM_ERROR_QUEUE_FULL && from) {
+            Network::LogRefusal(from, "datagrams dropped, %s: %u bytes wait to be sent", AddressTextOf(from),
+                                unsigned(second));
+        }
         break;
     case COMM_EVENT_SENT:
         if (from && from->GetProtocol() == COMM_PROTOCOL_TCP)

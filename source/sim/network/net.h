@@ -66,6 +66,9 @@ public:
     TARNCOMM::CONNECTION_TCP* GetTCPConnection() const { return m_tcp; }
     uint32_t GetLastUDPSendTime() const { return m_lastUDPSentTime.load(); }
     void ResetLastUDPSendTime() { m_lastUDPSentTime.store(0); }
+    // When a datagram last arrived: the client's keep-alive ping goes when none has for a while.
+    uint32_t GetLastUDPArrivalTime() const { return m_lastUDPArrivalTime.load(); }
+    void ResetLastUDPArrivalTime() { m_lastUDPArrivalTime.store(0); }
 
 private:
     void CreateConnections();
@@ -80,6 +83,7 @@ private:
     std::atomic<uint32_t> m_lastSendTime{0};
     std::atomic<uint32_t> m_lastTCPSentTime{0};
     std::atomic<uint32_t> m_lastUDPSentTime{0};
+    std::atomic<uint32_t> m_lastUDPArrivalTime{0};
     uint16_t m_tcpPort = kDefaultTCPPort;
     uint16_t m_udpPort = kDefaultUDPPort;
     TARNCOMM::CONNECTION_TCP* m_tcp = nullptr;

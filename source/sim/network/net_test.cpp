@@ -230,6 +230,22 @@ TEST_F(NetTest, EventsReachTheHandlerOnlyWithWhatTheyNeed) {
     EXPECT_EQ(heard.Of('R')[0].data, std::vector<uint8_t>({42, 0}));
     EXPECT_EQ(Lines(Log(), "Connection lost, "), 1);
 
+    // a stream whose queue is full is ended with a word; the datagram socket, shared by every
+    // peer, is not
+    CONNECTION_INFO plain;
+    plain.m_usePacketizer = 0;
+    auto* shared = new CONNECTION_UDP(&plain, &net);
+    shared->SetState(CONNECTION_STATE_ONLINE);
+    net.Notify(COMM_EVENT_ERROR, COMM_ERROR_QUEUE_FULL, 4096, shared);
+    EXPECT_EQ(shared->GetState(), CONNECTION_STATE_ONLINE);
+    shared->SetState(CONNECTION_STATE_OFFLINE);
+    COMM_releaseconnection(shared);
+    tcp->SetState(CONNECTION_STATE_ONLINE);
+    net.Notify(COMM_EVENT_ERROR, COMM_ERROR_QUEUE_FULL, 524288, tcp);
+    EXPECT_EQ(tcp->GetState(), CONNECTION_STATE_LOST);
+    EXPECT_EQ(Lines(Log(), "it takes its messages too slowly (524288 bytes wait)"), 1);
+    tcp->SetState(CONNECTION_STATE_OFFLINE);
+
     // send completions: TCP and datagrams apart
     THREAD_sleep(30);
     net.Notify(COMM_EVENT_SENT, 1, 0, tcp);

@@ -11,9 +11,13 @@
 
 namespace {
 
+// A clock counting down to its start counts as a race clock at its first tick: the states of
+// the grid lie near it.
 uint32_t RaceTicks() {
-    const int32_t ticks = SimClock::Get().GetRaceTicks();
-    return ticks > 0 ? uint32_t(ticks) : 0u;
+    const SimClock& clock = SimClock::Get();
+    const int32_t ticks = clock.GetRaceTicks();
+    if (ticks > 0) return uint32_t(ticks);
+    return clock.HasMark() ? 1u : 0u;
 }
 
 }  // namespace

@@ -138,12 +138,25 @@ TEST_F(CarStateIntakeTest, TimesFarAheadOfTheCarOrTheRaceClockAreRefused) {
     }
     EXPECT_EQ(net->CatchUpScale(Newest()), 1.0f) << "the race clock keeps its pace";
 
+
     // After a pause in the car's states the window runs from the race clock.
     clock.SetRaceTicks(5000);
     net->OnCarState(Full(2, 5000 + window + 1, 1.0f));
     EXPECT_EQ(Newest(), 1003u);
     net->OnCarState(Full(2, 5000 + window, 1.0f));
     EXPECT_EQ(Newest(), 5000 + window);
+
+    // Counting down to the start, a car's first state may not lie far ahead either.
+    car.GetNetQueue().Reset();
+    clock.Reset();
+    clock.SetCountdown(180);
+    ASSERT_TRUE(clock.HasMark());
+    net->OnCarState(Full(2, 90000, 1.0f));
+    EXPECT_EQ(Newest(), 0u) << "a first state a race ahead of the grid";
+    net->OnCarState(Full(2, 3, 1.0f));
+    EXPECT_EQ(Newest(), 3u);
+    net->OnCarState(Full(2, 3 + window + 1, 1.0f));
+    EXPECT_EQ(Newest(), 3u) << "a countdown's state past the window";
     clock.Reset();
 }
 

@@ -9,6 +9,7 @@
 #include "libs/plexa/include/gui/gui.h"
 #include "pc/tarn/threads.h"
 #include "port/win/win.h"
+#include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
@@ -27,6 +28,7 @@
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netprefs.h"
 #include "source/sim/network/netgamefe.h"
+#include "source/sim/network/netlog.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -390,7 +392,10 @@ void NetGame::Update() {
     m_lastUpdateTime = now;
     MeasureUpdateRate(now);
     ProcessRequests();
-    if (IsRaceStarted()) PlaceRemoteCars();
+    if (IsRaceStarted()) {
+        PlaceRemoteCars();
+        ReportCarsEachSecond();
+    }
     if (IsServerRunning()) server()->Update();
     Client* own = client();
     if (own && own->IsActive()) own->Update();
@@ -420,11 +425,48 @@ void NetGame::PlaceRemoteCars() {
     for (int i = 0; cars && i < count; ++i) {
         Car_tObj* car = cars->GetCar(i);
         if (!car || !car->IsNetRacer()) continue;
-        if (car->GetBody() && (m_allRemoteCarsDisabled || (race && race->IsDisconnected(i))))
-            Newton::SetDisabledTicks(car->GetBody(), 90);
+        // A player who left takes its car along: no game drives it on or counts it again.
+        if (race && race->IsDisconnected(i)) {
+            TakeOffRoad(i);
+            continue;
+        }
+        if (car->GetBody() && m_allRemoteCarsDisabled) Newton::SetDisabledTicks(car->GetBody(), 90);
         m_positioner.Update(uint32_t(clock.GetRaceTicks()), car);
     }
     if (m_positioner.m_newestRemoteTime != 0) clock.SetTimeScale(CatchUpScale(m_positioner.m_newestRemoteTime));
+}
+
+void NetGame::TakeOffRoad(int car) {
+    AI::System* ai = aiSystem();
+    AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, car) : nullptr;
+    if (!driver || !driver->IsEnabled()) return;
+    NetLog_Printf("car %d leaves the race with its player\n", car);
+    driver->setEnabled(false);
+    driver->RemoveFromWorld();
+    SetNetPlayerDifficulty(car, -1);
+}
+
+void NetGame::ReportCarsEachSecond() {
+    const uint32_t ticks = uint32_t(SimClock::Get().GetRaceTicks());
+    const int32_t second = int32_t(ticks / kSimTicksPerSecond);
+    if (second == m_reportedSecond) return;
+    m_reportedSecond = second;
+    CarManager* cars = carManager();
+    GameRules* rules = gameRules();
+    for (int i = 0; cars && rules && i < rules->GetNumCars(); ++i) {
+        const Car_tObj* car = cars->GetCar(i);
+        const Newton* body = car ? car->GetBody() : nullptr;
+        if (!body) continue;
+        // A remote car also says how it is placed and how old its last state is.
+        char placed[48] = "";
+        if (car->IsNetRacer()) {
+            const CarNetStateQueue& queue = const_cast<Car_tObj*>(car)->GetNetQueue();
+            std::snprintf(placed, sizeof placed, " %s, state of ticks %d", NetDiagnostics::GetPosStateName(queue.GetPosState()),
+                          int32_t(queue.GetCurrentState().time));
+        }
+        NetLog_Printf("race second %d (ticks %u): car %d at (%.1f, %.1f, %.1f)%s\n", int(second), unsigned(ticks), i,
+                      double(body->position[0]), double(body->position[1]), double(body->position[2]), placed);
+    }
 }
 
 float NetGame::CatchUpScale(uint32_t newestRemoteTime) const {
@@ -433,7 +475,12 @@ float NetGame::CatchUpScale(uint32_t newestRemoteTime) const {
     const int64_t base = int64_t(clock.GetRaceTicks()) + lag;
     const int64_t newest = newestRemoteTime;
     GameRules* rules = systemManager() ? gameRules() : nullptr;
-    const bool spectator = !rules || rules->GetCarSlotValue(0) == -1;
+    // A spectator stays a little behind the cars it watches, so it always has states to place
+    // them by; a host that drives computer cars keeps up with the players instead, or its cars'
+    // states would reach them late.
+    Server* host = systemManager() ? server() : nullptr;
+    const bool drives = host && host->IsRunning() && host->DrivesComputerCars();
+    const bool spectator = (!rules || rules->GetCarSlotValue(0) == -1) && !drives;
     if (spectator) {
         if (newest < base + Ticks(0.35f)) return 0.25f;
         if (newest > base + Ticks(1.75f)) return 1.5f;
@@ -484,6 +531,10 @@ void NetGame::AddComputerRacers(int players, int count) {
         slot.mStartPosition = i;
         slot.mKind = 4;
         slot.mTransmission = 0;
+        // driven here as a computer racer, with a racer's personality
+        AI::System* ai = aiSystem();
+        const int proto = ai ? ai->RandomRacerProtoId(0, 9) : -1;
+        if (proto >= 0) slot.mAIPrototype = proto;
         *rules->GetCarSlot(i) = slot;
     }
 }

@@ -166,16 +166,12 @@ public:
     void ShowNetStats();
     void ShowBanner();
 
-    // Set while a network dialog, the chat line or another text entry holds the keyboard.
-    enum { kNumInputBlocks = 3 };
-    bool IsInputBlocked() const { return m_inputBlocked[0] || m_inputBlocked[1] || m_inputBlocked[2]; }
-    void SetInputBlocked(int which, bool on) {
-        if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
+    // Set while a network dialog, the quick chat or the chat window holds the keyboard: the
+    // chat overlay's first three flags.
+    bool IsInputBlocked() const {
+        return GetOverlayFlag(kOverlayNetDialogOpen) || GetOverlayFlag(kOverlayQuickChatOpen) ||
+               GetOverlayFlag(kOverlayChatWindowOpen);
     }
-    // Which block: a network dialog is open, the chat entry is shown, the message entry with
-    // its message list is shown.
-    enum { kInputDialog = 0, kInputChat = 1, kInputMessages = 2 };
-    bool IsInputBlockedBy(int which) const { return which >= 0 && which < kNumInputBlocks && m_inputBlocked[which]; }
     // The race's network dialogs, run modally over the race with the network-dialog flag set; a
     // dialog whose layout is missing is skipped.
     void RunNetOptions();
@@ -225,6 +221,11 @@ private:
     void ResetState();
     void MeasureUpdateRate(uint32_t now);
     void PlaceRemoteCars();
+    // The car of a player who left: off the road, out of the standings, its driver stopped.
+    void TakeOffRoad(int car);
+    // Once a second of the race clock, where every car of the race is: each game's log can then
+    // be held against the others'.
+    void ReportCarsEachSecond();
     void AddComputerRacers(int players, int count);
     void StartCars();
     void AttachViewsToCars();
@@ -267,11 +268,11 @@ private:
     uint32_t m_lastUpdateTime = 0;
     uint32_t m_rateWindowStart = 0;
     int32_t m_rateCount = 0;
+    int32_t m_reportedSecond = -1;
 
     NetMessage* m_messageHandler = nullptr;
     bool m_testActive = false;
     uint32_t m_inactiveCars = 0;
-    bool m_inputBlocked[kNumInputBlocks] = {};
     bool m_overlayFlags[kNumOverlayFlags] = {};
     char m_lastText[128] = {};
 };

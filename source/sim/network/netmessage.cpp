@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cmn/comm/comm_api.h"
@@ -101,9 +102,89 @@ std::vector<int16_t> JoinedConnections() {
     return ids;
 }
 
+// A stream that is already being ended no longer waits.
 bool IsWaiting(const ClientRecord& record, const std::vector<int16_t>& joined) {
-    return !record.m_local && record.m_tcp &&
+    return !record.m_local && record.m_tcp && !record.m_tcp->IsClosingWhenFlushed() &&
            std::find(joined.begin(), joined.end(), record.m_id) == joined.end();
+}
+
+// A stream the host will not keep hears why, as a refused join does, before it ends: a client
+// then knows whether to try again. Only queues: safe under the client list's lock.
+void TurnAway(CONNECTION_INET* stream, uint32_t reason, const char* why) {
+    ClientRecord record = ZeroRecord();
+    record.m_tcp = stream;
+    MsgServerChat line{};
+    line.sender = Server::kServerSender;
+    std::snprintf(line.text, sizeof line.text, "%s", why);
+    std::vector<uint8_t> bytes = NetMsg_Build(line);
+    Network::SendMessage(&record, bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
+    MsgServerDisconnect disconnect{};
+    disconnect.reason = reason;
+    bytes = NetMsg_Build(disconnect);
+    Network::SendMessage(&record, bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
+    stream->CloseWhenFlushed();
+}
+
+// Streams refused at the door are told why while they end; while many are being told, a
+// refused stream ends at once, so a flood of connects costs the host only a few buffers.
+struct Doorstep {
+    std::mutex lock;
+    std::vector<const CONNECTION*> telling;
+};
+Doorstep gDoorstep;
+const size_t kMaxStreamsTold = 32;
+
+bool StartTelling(const CONNECTION* stream) {
+    std::lock_guard<std::mutex> locked(gDoorstep.lock);
+    if (gDoorstep.telling.size() >= kMaxStreamsTold) return false;
+    gDoorstep.telling.push_back(stream);
+    return true;
+}
+
+void DoneTelling(const CONNECTION* stream) {
+    std::lock_guard<std::mutex> locked(gDoorstep.lock);
+    auto& telling = gDoorstep.telling;
+    telling.erase(std::remove(telling.begin(), telling.end(), stream), telling.end());
+}
+
+// The waiting streams as the door counts them: in all, from the newcomer's address, and the
+// oldest of the address that holds the most.
+struct Door {
+    int waiting = 0;
+    int fromAddress = 0;
+    CONNECTION_INET* oldestOfBusiest = nullptr;
+};
+
+Door CountWaiting(ClientList& clients, const char* address) {
+    Door door;
+    const std::vector<int16_t> joined = JoinedConnections();
+    NetListLocked locked(clients);
+    std::vector<std::pair<std::string, int>> perAddress;
+    std::vector<ClientRecord> waiting;
+    ClientRecord record;
+    for (int i = 0; clients.GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i) {
+        if (!IsWaiting(record, joined)) continue;
+        waiting.push_back(record);
+        const std::string from = record.m_tcp->GetAddressText();
+        auto at = std::find_if(perAddress.begin(), perAddress.end(), [&](const auto& e) { return e.first == from; });
+        if (at == perAddress.end())
+            perAddress.emplace_back(from, 1);
+        else
+            ++at->second;
+        if (from == address) ++door.fromAddress;
+    }
+    door.waiting = int(waiting.size());
+    if (perAddress.empty()) return door;
+    const auto busiest = std::max_element(perAddress.begin(), perAddress.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    uint32_t oldest = 0;
+    for (const ClientRecord& r : waiting) {
+        if (busiest->first != r.m_tcp->GetAddressText()) continue;
+        if (door.oldestOfBusiest && int32_t(r.m_acceptTime - oldest) >= 0) continue;
+        door.oldestOfBusiest = r.m_tcp;
+        oldest = r.m_acceptTime;
+    }
+    return door;
 }
 
 }  // namespace
@@ -237,22 +318,28 @@ void NetMessage::OnNewConnection(CONNECTION* connection) {
     if (clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
     // a new stream may sit where one that was never reported lost sat
     Network::ForgetRefusals(connection);
+    DoneTelling(connection);
     Network::CloseSilentConnections();
     const char* address = Network::GetConnectionAddress(connection);
-    int waiting = 0, fromAddress = 0;
-    {
-        const std::vector<int16_t> joined = JoinedConnections();
+    auto* stream = static_cast<CONNECTION_INET*>(connection);
+    const Door door = CountWaiting(*clients, address);
+    // A full door still lets in an address with nobody waiting: the busiest address's oldest
+    // stream makes room, so a few addresses that keep their streams open lock nobody out.
+    if (door.waiting >= kMaxWaitingStreams && door.fromAddress == 0 && door.oldestOfBusiest) {
         NetListLocked locked(*clients);
-        for (int i = 0; clients->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i) {
-            if (!IsWaiting(record, joined)) continue;
-            ++waiting;
-            if (std::strcmp(record.m_tcp->GetAddressText(), address) == 0) ++fromAddress;
+        if (clients->Get(door.oldestOfBusiest, &record, clients->GetConnectionMatcher()) && record.m_tcp &&
+            !record.m_tcp->IsClosingWhenFlushed()) {
+            Network::LogRefusal(record.m_tcp, "connection closed, %s: its address holds the most of %d streams waiting, %s waits",
+                                record.m_tcp->GetAddressText(), door.waiting, address);
+            TurnAway(record.m_tcp, Server::kDisconnectFull, "too many streams of your address wait to join");
         }
-    }
-    if (waiting >= kMaxWaitingStreams || fromAddress >= kMaxWaitingStreamsPerAddress) {
-        Network::LogRefusal(connection, "connection refused, %d streams waiting to join (%d from %s)", waiting,
-                            fromAddress, address);
-        COMM_releaseconnection(connection);
+    } else if (door.waiting >= kMaxWaitingStreams || door.fromAddress >= kMaxWaitingStreamsPerAddress) {
+        Network::LogRefusal(connection, "connection refused, %d streams waiting to join (%d from %s)", door.waiting,
+                            door.fromAddress, address);
+        if (StartTelling(connection))
+            TurnAway(stream, Server::kDisconnectFull, "too many streams wait to join");
+        else
+            COMM_releaseconnection(connection);
         return;
     }
     record = ZeroRecord();
@@ -287,6 +374,7 @@ void NetMessage::LoseAsServer(CONNECTION* connection) {
     if (!clients) return;
     ClientRecord record = ZeroRecord();
     if (!clients->Get(connection, &record, clients->GetConnectionMatcher())) {
+        DoneTelling(connection);
         // a stream without a record (refused, or its record gone) has no one else to end it
         if (IsTcp(connection) && connection->IsConnected())
             COMM_releaseconnection(connection);
@@ -326,10 +414,21 @@ void NetMessage::LoseAsClient(CONNECTION* connection) {
 HeldClientRecord::HeldClientRecord(ClientList& list, int index) : m_record(ZeroRecord()) {
     NetListLocked locked(list);
     m_found = list.GetAt(nullptr, index, NETLIST_HEAD_FIRST, &m_record);
-    if (m_found && m_record.m_tcp) {
-        m_held = m_record.m_tcp;
-        m_held->GetRefCount().AddRef();
-    }
+    Hold();
+}
+
+HeldClientRecord::HeldClientRecord(ClientList& list, ById key) : m_record(ZeroRecord()) {
+    NetListLocked locked(list);
+    ClientRecord wanted = ZeroRecord();
+    wanted.m_id = key.id;
+    m_found = list.Get(&wanted, &m_record);
+    Hold();
+}
+
+void HeldClientRecord::Hold() {
+    if (!m_found || !m_record.m_tcp) return;
+    m_held = m_record.m_tcp;
+    m_held->GetRefCount().AddRef();
 }
 
 HeldClientRecord::~HeldClientRecord() {
@@ -454,11 +553,13 @@ void CloseSilentConnections() {
     NetListLocked locked(*clients);
     ClientRecord record;
     for (int i = 0; clients->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i) {
-        if (!IsWaiting(record, joined) || int32_t(now - record.m_acceptTime) <= int32_t(kJoinDeadlineMs)) continue;
-        if (record.m_tcp->IsClosingWhenFlushed()) continue;
+        // a stream already sent away (a refused join) waits for its word to leave
+        if (!IsWaiting(record, joined) || !record.m_active ||
+            int32_t(now - record.m_acceptTime) <= int32_t(kJoinDeadlineMs))
+            continue;
         LogRefusal(record.m_tcp, "connection closed, %s: no join within %u ms", record.m_tcp->GetAddressText(),
                    kJoinDeadlineMs);
-        record.m_tcp->CloseWhenFlushed();
+        TurnAway(record.m_tcp, Server::kDisconnectHeartbeat, "no join within 5 seconds");
     }
 }
 

@@ -38,8 +38,13 @@ private:
 // where a record's stream is alive.
 class HeldClientRecord {
 public:
+    struct ById {
+        int16_t id;
+    };
     // The record at the index (head first); false when there is none.
     HeldClientRecord(ClientList& list, int index);
+    // The record of the client id; false when there is none.
+    HeldClientRecord(ClientList& list, ById key);
     ~HeldClientRecord();
     HeldClientRecord(const HeldClientRecord&) = delete;
     HeldClientRecord& operator=(const HeldClientRecord&) = delete;
@@ -47,10 +52,23 @@ public:
     ClientRecord& Get() { return m_record; }
 
 private:
+    void Hold();
+
     ClientRecord m_record;
     TARNCOMM::CONNECTION* m_held = nullptr;
     bool m_found = false;
 };
+
+// Every record of the list, head first, each held while the visitor has it: a sender on the
+// main thread uses the list's records only so.
+template <class Visit>
+void ForEachHeldRecord(ClientList& list, Visit visit) {
+    for (int i = 0;; ++i) {
+        HeldClientRecord held(list, i);
+        if (!held) return;
+        visit(held.Get());
+    }
+}
 
 namespace Network {
 

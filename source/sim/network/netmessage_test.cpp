@@ -401,7 +401,9 @@ TEST_F(NetMessageTest, StreamsThatDoNotJoinAreBoundedAndEnded) {
     ASSERT_TRUE(WaitFor([&] { return Logged("connection refused, 8 streams waiting to join (8 from 127.0.0.1)"); }));
     EXPECT_EQ(server()->Count(), 9) << "the player's and eight waiting";
     ASSERT_TRUE(WaitFor([&] { return idle[8]->Ended() && idle[9]->Ended(); }));
-    EXPECT_TRUE(idle[8]->in.empty()) << "a refused stream hears nothing";
+    // a refused stream is told why, as a refused join is
+    const std::vector<uint8_t> turnedAway = {MSG_SERVER_CHAT, MSG_SERVER_DISCONNECT};
+    EXPECT_EQ(idle[8]->Kinds(), turnedAway);
 
     // a few seconds later the silent ones are ended; the player stays
     THREAD_sleep(5100);
@@ -409,7 +411,8 @@ TEST_F(NetMessageTest, StreamsThatDoNotJoinAreBoundedAndEnded) {
     ASSERT_TRUE(WaitFor([&] { return server()->Count() == 1; }));
     for (int i = 0; i < 8; ++i) {
         ASSERT_TRUE(WaitFor([&] { return idle[i]->Ended(); })) << i;
-        EXPECT_EQ(idle[i]->Kinds(), std::vector<uint8_t>{MSG_SERVER_CONNECTIONCONTROL}) << i;
+        EXPECT_EQ(idle[i]->Kinds(), (std::vector<uint8_t>{MSG_SERVER_CONNECTIONCONTROL, MSG_SERVER_CHAT,
+                                                           MSG_SERVER_DISCONNECT})) << i;
     }
     EXPECT_TRUE(Logged("connection closed, 127.0.0.1: no join within 5000 ms"));
     EXPECT_FALSE(player.Ended());

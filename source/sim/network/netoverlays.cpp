@@ -256,10 +256,13 @@ const char* const kRowParts[] = {"<BACKBAR>", "<NUMBOXBCK>", "<NUMBOXTXT>", "<SK
 AI::RacerBase* RacerOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
 // The racers the HUD ranks: no traffic and no police; in a network game only the cars of players
-// with a difficulty take part.
+// with a difficulty take part, and a player who left the race is no longer in it.
 bool IsListed(Car_tObj* car) {
     if (!car || car->IsTraffic() || car->IsCop()) return false;
-    return !InNetworkGame() || GetPlayerDifficulty(car->GetCarIndex()) != -1;
+    if (!InNetworkGame()) return true;
+    Race* race = CurrentRace();
+    const int index = car->GetCarIndex();
+    return GetPlayerDifficulty(index) != -1 && !(race && race->IsDisconnected(index));
 }
 
 bool HasFinished(int car) {

@@ -445,6 +445,20 @@ TEST_F(RaceOverlaysTest, ANetworkRaceListsSeatedPlayersWithTheirSkillAndTheOvera
     EXPECT_STREQ(overall, "2/3 2nd Place Overall");
 }
 
+// A player who left the race takes its car out of the panel, whatever its difficulty says.
+TEST_F(RaceOverlaysTest, ANetworkRaceLeavesOutAPlayerWhoLeft) {
+    netgame()->SetState(true, true);
+    AddRacer(0, 500.0f);
+    AddRacer(1, 50.0f);
+    AddRacer(2, 400.0f);
+    for (int car : {kCar, 0, 1, 2}) SetNetPlayerDifficulty(car, 0);
+    race->SetDisconnected(1, true);
+    NetStats* panel = MakePanel();
+    panel->OnIdle(0);
+    ASSERT_EQ(panel->GetListedCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_NE(panel->GetStanding(row)->car->GetCarIndex(), 1);
+}
+
 TEST_F(RaceOverlaysTest, AMissingRowIsReportedAndThePanelGoesOnWithoutIt) {
     AddRacer(0, 200.0f);
     FillWithTraffic();

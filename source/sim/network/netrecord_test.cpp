@@ -13,6 +13,8 @@ enum { kServerSentKept = 256, kHeardKept = 64, kClientSentKept = 64 };
 
 struct Record {
     std::vector<SentMessage> sent;
+    // Every send to one client record, by kind: a burst outgrows the latest 256.
+    std::map<std::pair<int16_t, uint8_t>, uint32_t> counts;
     std::vector<HeardMessage> heard;
     bool clientSendsKept = false;
 };
@@ -30,7 +32,10 @@ public:
                 uint32_t flags) override {
         std::lock_guard<std::mutex> lock(m_lock);
         SentMessage sent{clientId, {bytes, bytes + length}, flags};
-        if (side == NETTAP_SERVER) return Push(m_records[owner].sent, std::move(sent), kServerSentKept);
+        if (side == NETTAP_SERVER) {
+            if (length) ++m_records[owner].counts[{clientId, bytes[0]}];
+            return Push(m_records[owner].sent, std::move(sent), kServerSentKept);
+        }
         auto found = m_records.find(owner);
         if (found != m_records.end() && found->second.clientSendsKept)
             Push(found->second.sent, std::move(sent), kClientSentKept);
@@ -77,14 +82,24 @@ std::vector<SentMessage> Sent(const Server* s) { return TheRecorder().Get(s).sen
 
 std::vector<HeardMessage> Heard(const Server* s) { return TheRecorder().Get(s).heard; }
 
+uint32_t SentCount(const Server* s, int16_t clientId, uint8_t kind) {
+    const Record record = TheRecorder().Get(s);
+    const auto found = record.counts.find({clientId, kind});
+    return found == record.counts.end() ? 0 : found->second;
+}
+
 void ClearSent(const Server* s) {
-    TheRecorder().Change(s, [](Record& r) { r.sent.clear(); });
+    TheRecorder().Change(s, [](Record& r) {
+        r.sent.clear();
+        r.counts.clear();
+    });
 }
 
 void ResetClients(Server* s) {
     s->ResetClients();
     TheRecorder().Change(s, [](Record& r) {
         r.sent.clear();
+        r.counts.clear();
         r.heard.clear();
     });
 }

@@ -23,6 +23,8 @@ struct HeardMessage {
 // A server's sends, the latest 256, and the messages handed to its ProcessMessage, the latest 64.
 std::vector<SentMessage> Sent(const Server* s);
 std::vector<HeardMessage> Heard(const Server* s);
+// How many messages of the kind the server sent to the client record since the last clear.
+uint32_t SentCount(const Server* s, int16_t clientId, uint8_t kind);
 void ClearSent(const Server* s);
 // An empty client list, client ids from 1 again, nothing sent or heard.
 void ResetClients(Server* s);

@@ -86,15 +86,34 @@ struct Peer {
         }
         return ended;
     }
-    bool Heard(uint8_t kind) {
+    bool Heard(uint8_t kind) { return Count(kind) > 0; }
+    // The messages of the kind heard so far (whole messages of one chunk, as the host's are).
+    int Count(uint8_t kind, int16_t sender = 0, bool bySender = false) {
         Ended();
+        int n = 0;
         for (size_t at = 0; at + MODULE_PACKETIZER::kHeaderSize < in.size();) {
             PACKETIZER_HEADER h;
             MODULE_PACKETIZER::DecodeHeader(in.data() + at, &h);
-            if (h.m_index == 0 && in[at + MODULE_PACKETIZER::kHeaderSize] == kind) return true;
+            const uint8_t* m = in.data() + at + MODULE_PACKETIZER::kHeaderSize;
             at += MODULE_PACKETIZER::kHeaderSize + h.m_size;
+            if (at > in.size() || h.m_index != 0 || m[0] != kind) continue;
+            if (bySender && (h.m_size < 4 || int16_t(m[2] | m[3] << 8) != sender)) continue;
+            ++n;
         }
-        return false;
+        return n;
+    }
+    // A long burst on a stream that takes only so much at once: what the host answers is read
+    // meanwhile, so neither end waits on the other.
+    void SendAll(const std::vector<uint8_t>& bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+            const int n = Sock::send(s, bytes.data() + at, int(bytes.size() - at), 0);
+            if (n > 0) {
+                at += size_t(n);
+                continue;
+            }
+            if (Ended()) return;
+            THREAD_sleep(1);
+        }
     }
 };
 
@@ -103,6 +122,21 @@ std::vector<uint8_t> Join(const char* name) {
     connect.version = NET_PROTOCOL_VERSION;
     std::snprintf(connect.name, sizeof connect.name, "%s", name);
     return NetMsg_Build(connect);
+}
+
+std::vector<uint8_t> JoinWith(const char* name, const char* password) {
+    MsgClientConnect connect{};
+    connect.version = NET_PROTOCOL_VERSION;
+    std::snprintf(connect.name, sizeof connect.name, "%s", name);
+    std::snprintf(connect.password, sizeof connect.password, "%s", password);
+    return NetMsg_Build(connect);
+}
+
+std::vector<uint8_t> Chat(int16_t player, const std::string& text) {
+    MsgClientChat chat{};
+    chat.clientId = player;
+    std::snprintf(chat.text, sizeof chat.text, "%s", text.c_str());
+    return NetMsg_Build(chat);
 }
 
 std::vector<uint8_t> Message(uint8_t id, uint32_t length, uint8_t fill = 0) {
@@ -318,6 +352,121 @@ TEST_F(NetSoakTest, AHostOutlastsManyAndHostilePeers) {
         Report("10000 datagrams");
     }
     CheckHost("10000 datagrams, after", "unknown client on UDP, 127.0.0.1:");
+}
+
+// A stream that never sends its join hears nothing of the game, not even on a server with a
+// password: neither who joined nor what they say.
+TEST_F(NetSoakTest, AStreamThatNeverJoinedHearsNothing) {
+    std::snprintf(server()->GetSettings().password, 24, "secret");
+    Peer listener(tcpPort, "127.0.0.3");
+    ASSERT_TRUE(WaitFor([&] { return listener.Heard(MSG_SERVER_CONNECTIONCONTROL); }));
+    Peer talker(tcpPort), hearer(tcpPort, "127.0.0.2");
+    talker.Send(JoinWith("Talker", "secret"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 1; }));
+    hearer.Send(JoinWith("Hearer", "secret"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 2; }));
+    NetPlayerInfo first;
+    ASSERT_TRUE(netgame()->GetAt(nullptr, 0, NETLIST_HEAD_FIRST, &first));
+    talker.Send(Chat(first.clientId, "only for players"), 2);
+    ASSERT_TRUE(WaitFor([&] { return hearer.Heard(MSG_SERVER_CHAT); }));
+    // The listener's stream ends once its time to join is up: what it heard until then is all.
+    THREAD_sleep(5100);
+    Network::CloseSilentConnections();
+    ASSERT_TRUE(WaitFor([&] { return listener.Ended(); }));
+    EXPECT_FALSE(listener.Heard(MSG_SERVER_CLIENTJOINED));
+    EXPECT_FALSE(listener.Heard(MSG_SERVER_CLIENTUPDATE));
+    // The host's own lines (sender -2) may tell it why it ends; no player's line reaches it.
+    for (size_t at = 0; at + MODULE_PACKETIZER::kHeaderSize < listener.in.size();) {
+        PACKETIZER_HEADER h;
+        MODULE_PACKETIZER::DecodeHeader(listener.in.data() + at, &h);
+        const uint8_t* m = listener.in.data() + at + MODULE_PACKETIZER::kHeaderSize;
+        if (h.m_index == 0 && m[0] == MSG_SERVER_CHAT && h.m_size >= 4)
+            EXPECT_EQ(int16_t(m[2] | m[3] << 8), Server::kServerSender) << "a player's chat";
+        at += MODULE_PACKETIZER::kHeaderSize + h.m_size;
+    }
+}
+
+// Eight silent streams from each of five addresses, each opened again as the host ends it, fill
+// every waiting place: a join from another address still gets in.
+TEST_F(NetSoakTest, FiveAddressesCannotLockEveryoneOut) {
+    std::vector<std::unique_ptr<Peer>> crowd;
+    const char* const from[] = {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"};
+    for (const char* address : from)
+        for (int i = 0; i < 8; ++i) crowd.push_back(std::make_unique<Peer>(tcpPort, address));
+    ASSERT_TRUE(WaitFor([&] {
+        int ended = 0;
+        for (auto& p : crowd) ended += p->Ended();
+        return ended >= 8 && server()->Count() == 32;
+    }));
+    Report("lockout, door full");
+    auto reopen = [&] {
+        for (size_t i = 0; i < crowd.size(); ++i)
+            if (crowd[i]->Ended()) crowd[i] = std::make_unique<Peer>(tcpPort, from[i / 8]);
+    };
+    Peer joiner(tcpPort, "127.0.0.2");
+    ASSERT_TRUE(WaitFor([&] {
+        reopen();
+        return joiner.Ended() || joiner.Heard(MSG_SERVER_CONNECTIONCONTROL);
+    }));
+    ASSERT_FALSE(joiner.Ended()) << "the newcomer was turned away at the door";
+    joiner.Send(Join("Newcomer"));
+    ASSERT_TRUE(WaitFor([&] {
+        reopen();
+        return netgame()->Count() == 1;
+    }));
+    int kept = 0;
+    ClientRecord record;
+    for (int i = 0; server()->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i)
+        kept += record.m_tcp && !record.m_tcp->IsClosingWhenFlushed();
+    EXPECT_LE(kept, 33) << "the bound still holds: 32 waiting and the newcomer";
+    EXPECT_NE(Log().find("its address holds the most"), std::string::npos);
+    Report("lockout, newcomer in");
+}
+
+// One player sends 3,000 chat lines at once, then 3,000 pings. Chat is rate-limited: the sender
+// hears so, once; every line the host relays reaches the other player, or the slow peer is
+// ended with a logged reason; every ping is answered.
+TEST_F(NetSoakTest, ABurstArrivesWholeOrEndsTheSlowPeerWithAWord) {
+    nettest::ClearSent(server());
+    Peer talker(tcpPort), hearer(tcpPort, "127.0.0.2");
+    talker.Send(Join("Talker"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 1; }));
+    hearer.Send(Join("Hearer"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 2; }));
+    NetPlayerInfo speaking, listening;
+    ASSERT_TRUE(netgame()->GetAt(nullptr, 0, NETLIST_HEAD_FIRST, &speaking));
+    ASSERT_TRUE(netgame()->GetAt(nullptr, 1, NETLIST_HEAD_FIRST, &listening));
+    if (listening.name[0] == 'T') std::swap(speaking, listening);
+    enum { kBurst = 3000 };
+    std::vector<uint8_t> lines, pings;
+    for (uint32_t i = 0; i < kBurst; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "line %04u", unsigned(i));
+        const std::vector<uint8_t> line = Framed(Chat(speaking.clientId, text), 2 + i);
+        lines.insert(lines.end(), line.begin(), line.end());
+        MsgPing ping{};
+        ping.clock = i;
+        const std::vector<uint8_t> framed = Framed(NetMsg_Build(ping), 2 + kBurst + i);
+        pings.insert(pings.end(), framed.begin(), framed.end());
+    }
+    talker.SendAll(lines);
+    talker.SendAll(pings);
+    ASSERT_TRUE(WaitFor([&] { return talker.Ended() || talker.Count(MSG_PING_REPLY) == kBurst; }))
+        << talker.Count(MSG_PING_REPLY) << " of " << kBurst << " pings answered";
+    Report("burst");
+    if (talker.Ended()) {
+        EXPECT_NE(Log().find("connection ended, 127.0.0.1: it takes its messages too slowly"), std::string::npos);
+    } else {
+        EXPECT_EQ(talker.Count(MSG_SERVER_CHAT, Server::kServerSender, true), 1) << "told once to slow down";
+    }
+    EXPECT_NE(Log().find("chat refused from player"), std::string::npos);
+    const uint32_t relayed = nettest::SentCount(server(), listening.connectionId, MSG_SERVER_CHAT);
+    EXPECT_GE(relayed, uint32_t(Server::kChatBurst));
+    ASSERT_TRUE(WaitFor([&] {
+        return hearer.Ended() || hearer.Count(MSG_SERVER_CHAT, speaking.clientId, true) == int(relayed);
+    })) << hearer.Count(MSG_SERVER_CHAT, speaking.clientId, true) << " of " << relayed << " relayed lines";
+    if (hearer.Ended())
+        EXPECT_NE(Log().find("connection ended, 127.0.0.2: it takes its messages too slowly"), std::string::npos);
 }
 
 }  // namespace

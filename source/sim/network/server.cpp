@@ -203,6 +203,11 @@ void Server::CopyRecordToSettings() {
         record.SetLaps(1);
     } else if (record.GetGameType() == kMultiplayGameType_LapKnockout) {
         record.SetLaps(record.GetMaxPlayers() - 1 > 1 ? record.GetMaxPlayers() - 1 : 1);
+    } else if (record.GetLaps() == 0) {
+        // No laps (so also without server.ini) would be a race nobody finishes; a negative count
+        // asks for a random one.
+        NetLog_Printf("the hosted race has no laps: it runs one\n");
+        record.SetLaps(1);
     }
     m_settings.raceType = record.GetGameType() == kMultiplayGameType_LapKnockout ? 1 : 0;
     m_settings.classRestriction = record.GetClassRestriction();
@@ -275,13 +280,11 @@ void Server::LevelReset() {
     m_phaseDeadline.store(0);
     m_lastCarStateTime.store(0.0f);
     // Loading a level never counts against the heartbeat.
-    for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+    ForEachHeldRecord(*this, [&](ClientRecord& record) {
         if (!record.m_local) SendGameData(&record);
         record.m_lastReceiveTime = now;
         StoreStamps(*this, record, true, false);
-    }
+    });
 }
 
 // ---- shut-down -------------------------------------------------------------------------------
@@ -303,13 +306,11 @@ void Server::Shutdown() {
 }
 
 void Server::DisconnectEveryClient() {
-    for (int i = 0;; ++i) {
-        HeldClientRecord held(*this, i);
-        if (!held) break;
-        while (RemovePlayer(held.Get().m_id)) {
+    ForEachHeldRecord(*this, [&](ClientRecord& record) {
+        while (RemovePlayer(record.m_id)) {
         }
-        SendDisconnect(&held.Get(), kDisconnectShutdown);
-    }
+        SendDisconnect(&record, kDisconnectShutdown);
+    });
     // Every client is gone, the host's own part with them.
     if (NetGame* net = netgame()) net->Clear();
 }
@@ -402,9 +403,11 @@ uint32_t Server::GetPlayerAddress(int16_t playerId) {
 void Server::DropClientOfPlayer(int16_t playerId, uint32_t reason) {
     ClientRecord record;
     if (!GetClientOfPlayer(playerId, &record)) return;
-    while (RemovePlayer(record.m_id)) {
+    HeldClientRecord held(*this, HeldClientRecord::ById{record.m_id});
+    if (!held) return;
+    while (RemovePlayer(held.Get().m_id)) {
     }
-    SendDisconnect(&record, reason);
+    SendDisconnect(&held.Get(), reason);
 }
 
 void Server::DropRacersNotAt(int16_t subState) {
@@ -630,9 +633,9 @@ void Server::SendMessageOfTheDay() {
     NetPlayerInfo player;
     for (int i = 0; PlayerAt(net, i, &player); ++i) {
         if (player.state == CLIENT_STATE_LOADING) continue;
-        ClientRecord key{}, record;
-        key.m_id = player.connectionId;
-        if (!Get(&key, &record) || record.m_motdSent || !record.m_active) continue;
+        HeldClientRecord held(*this, HeldClientRecord::ById{player.connectionId});
+        ClientRecord& record = held.Get();
+        if (!held || record.m_motdSent || !record.m_active) continue;
         SendChat(text, &record);
         record.m_motdSent = 1;
         StoreStamps(*this, record, false, true);
@@ -834,11 +837,10 @@ void Server::SendStarts() {
 }
 
 void Server::SendGameDataToClientOf(const NetPlayerInfo& player) {
-    ClientRecord key{}, record;
-    key.m_id = player.connectionId;
-    if (!Get(&key, &record) || record.m_local) return;
-    SendGameData(&record);
-    StoreStamps(*this, record, false, false);
+    HeldClientRecord held(*this, HeldClientRecord::ById{player.connectionId});
+    if (!held || held.Get().m_local) return;
+    SendGameData(&held.Get());
+    StoreStamps(*this, held.Get(), false, false);
 }
 
 void Server::SendCarStatesToLoading() {
@@ -866,12 +868,10 @@ bool Server::AnyPlayerLoading(int16_t clientId) {
 }
 
 void Server::CheckEveryHeartbeat() {
-    for (int i = 0;; ++i) {
-        HeldClientRecord held(*this, i);
-        if (!held) break;
-        CheckHeartbeat(&held.Get());
-        StoreStamps(*this, held.Get(), false, false);
-    }
+    ForEachHeldRecord(*this, [&](ClientRecord& record) {
+        CheckHeartbeat(&record);
+        StoreStamps(*this, record, false, false);
+    });
 }
 
 void Server::EndRace() {
@@ -888,13 +888,11 @@ void Server::EndRace() {
 }
 
 void Server::SendGameDataToRemoteClients() {
-    for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        if (record.m_local) continue;
+    ForEachHeldRecord(*this, [&](ClientRecord& record) {
+        if (record.m_local) return;
         SendGameData(&record);
         StoreStamps(*this, record, false, false);
-    }
+    });
 }
 
 void Server::CheckHeartbeat(ClientRecord* record) {

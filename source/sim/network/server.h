@@ -137,8 +137,12 @@ public:
     // True while this machine hosts a network game.
     bool IsRunning() const { return m_running.load() != 0; }
     void SetRunning(bool on) { m_running.store(on); }
-    // True on a dedicated server: it runs the race without drawing or driving.
+    // True on a dedicated server: it runs the race without drawing or driving, but for its
+    // computer cars, which it drives as any host does.
     bool IsDedicated() const { return m_dedicated.load() != 0; }
+    bool DrivesComputerCars() const;
+    // A car of the AI slots, which this host drives.
+    bool IsComputerCar(int car) const;
     void SetDedicated(bool on) { m_dedicated.store(on); }
     // The id the next joining player gets: 1 after a reset.
     int16_t GetNextPlayerId() const { return m_nextPlayerId.load(); }
@@ -205,7 +209,8 @@ public:
 
     // Send flags: the comm layer's wait, UDP, numbered; remote clients only.
     enum : uint32_t { SEND_WAIT = 1, SEND_UDP = 4, SEND_NUMBERED = 16, SEND_REMOTE_ONLY = 32 };
-    // To every active client but the excluded one (null: none); flag 32 skips local records.
+    // To every active client with a player but the excluded one (null: none); flag 32 skips
+    // local records.
     void Broadcast(const void* message, uint32_t length, uint32_t flags, const ClientRecord* excluded);
     // One record of a broadcast.
     void SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,
@@ -251,6 +256,7 @@ public:
     // ---- the car-state relay ------------------------------------------------------------------
 
     enum { kRelayCars = 24, kRelayBlockCars = 8, kRelayRecordSize = 40, kSmallRecordSize = 20 };
+    enum { kChatBurst = 8, kChatIntervalMs = 500 };
     // What the server keeps of one car's latest state.
     struct RelayEntry {
         uint8_t record[kRelayRecordSize];
@@ -291,8 +297,14 @@ private:
     void OnGhost(ClientRecord* from, const uint8_t* message);
     void OnVote(ClientRecord* from, const uint8_t* message);
     void OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide);
+    // A player's chat may come in a short burst, then a line each interval; a refused line is
+    // logged, and the sender is told once a burst.
+    bool AllowChat(ClientRecord* from, int16_t player);
     void OnQuantizedCarState(ClientRecord* from, const uint8_t* message, uint32_t length);
     void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict);
+    void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, const char* why);
+    // A player of the client drives a car in the running race.
+    bool RacesACar(const ClientRecord* from);
     void RemoveRacerLocked(int16_t playerId);
     void ApplyAndBroadcastRacer(const NetPlayerInfo& player);
     void FillRelayEntry(int car, const uint8_t* spam, uint8_t smallKind, int16_t source, int32_t compartment);
@@ -342,6 +354,15 @@ private:
     uint32_t m_relayLines = 0;
     uint32_t m_relaySecondStart = 0;
     bool m_relayTimed = false;
+    // What each player may still say (see AllowChat).
+    struct ChatAllowance {
+        int16_t player;
+        uint32_t stamp;   // Net::GetTime of the last refill
+        int32_t credit;   // milliseconds of lines in hand
+        bool told;        // the sender heard of a refusal in this burst
+    };
+    std::vector<ChatAllowance> m_chatAllowances;
+    std::mutex m_chatLock;
     // The service thread's decoding buffer of quantised car states.
     uint8_t m_decodedSpam[kRelayRecordSize] = {};
 };

@@ -90,6 +90,25 @@ protected:
             if (!sent.bytes.empty() && sent.bytes[0] == kind) out.push_back(sent);
         return out;
     }
+    // A comm layer of the test's own when none runs.
+    struct OwnComm {
+        const bool own = !COMM_isinitialised();
+        OwnComm() {
+            COMM_SETTINGS manual = {0, 0};
+            if (own) EXPECT_TRUE(COMM_init(&manual));
+        }
+        ~OwnComm() {
+            if (own) COMM_shutdown();
+        }
+    };
+    // Connections whose sends go to the test's driver at once, as they are made.
+    static TARNCOMM::CONNECTION_INFO SentAtOnce(TARNCOMM::DRIVER* driver) {
+        TARNCOMM::CONNECTION_INFO info;
+        info.m_pDriver = driver;
+        info.m_queued = 0;
+        info.m_usePacketizer = 0;
+        return info;
+    }
     void Host(const char* options = "") {
         ArgManager::SetFlag(ARG_SERVER, 1);
         if (std::strstr(options, "dedicated")) ArgManager::SetFlag(ARG_DEDICATED, 1);
@@ -132,6 +151,9 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
         {"gameType=1\ntrackId=3\ncountdown=600000\n", 1, 7, 3, 600000},
         // A countdown takes at least five seconds.
         {"gameType=0\ntrackId=4\nlaps=3\ncountdown=20\n", 0, 3, 4, 5000},
+        // A race of no laps could never end: it has one (also without server.ini's laps).
+        {"gameType=0\ntrackId=0\nlaps=0\n", 0, 1, 0, 30000},
+        {"gameType=0\ntrackId=1\n", 0, 1, 1, 30000},
     };
     for (const auto& c : cases) {
         gGameSpyServer = GameSpyServer();
@@ -377,6 +399,34 @@ TEST(VotingBooth, OneVotePerVoterAndType) {
     EXPECT_EQ(booth.CountVotesOfType(VOTE_CHANGE_TRACK), 0);
 }
 
+// The main thread's senders hold a record's stream while they send on it: the service thread may
+// lose and release the stream at any moment, and destroys it only once nobody holds it.
+TEST_F(ServerTest, MainThreadSendsHoldTheStreamTheySendOn) {
+    struct HoldWatchingDriver : commtest::RecordingDriver {
+        std::vector<int32_t> holds;
+        int32_t Send(TARNCOMM::CONNECTION* c, TARNCOMM::PACKET* p) override {
+            holds.push_back(c->GetRefCount().GetRefCount());
+            return RecordingDriver::Send(c, p);
+        }
+    } driver;
+    OwnComm comm;
+    TARNCOMM::CONNECTION_INFO info = SentAtOnce(&driver);
+    auto* stream = new TARNCOMM::CONNECTION_TCP(&info, gNet);
+    Server* s = server();
+    ClientRecord remote = Record(2, 0);
+    remote.m_tcp = stream;
+    s->Add(&remote, "client");
+    netgame()->OnPlayerJoined(7, "Remote", 2);
+    const int32_t alone = stream->GetRefCount().GetRefCount();
+    s->SetRunning(true);
+    s->LevelReset();  // the game data to every remote client
+    s->SetRunning(false);
+    ASSERT_FALSE(driver.holds.empty());
+    for (int32_t hold : driver.holds) EXPECT_GT(hold, alone);
+    s->Clear();
+    delete stream;
+}
+
 // The heartbeat's ping leaves from a copy of the record: storing the copy back must not undo what
 // the service thread set in the meantime (here the client's datagram link, set during the send).
 TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
@@ -387,15 +437,8 @@ TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
             return RecordingDriver::Send(c, p);
         }
     } driver;
-    const bool ownComm = !COMM_isinitialised();
-    if (ownComm) {
-        COMM_SETTINGS manual = {0, 0};
-        ASSERT_TRUE(COMM_init(&manual));
-    }
-    TARNCOMM::CONNECTION_INFO info;
-    info.m_pDriver = &driver;
-    info.m_queued = 0;
-    info.m_usePacketizer = 0;
+    OwnComm comm;
+    TARNCOMM::CONNECTION_INFO info = SentAtOnce(&driver);
     auto* stream = new TARNCOMM::CONNECTION_TCP(&info, gNet);
     auto* link = new TARNCOMM::CONNECTION_UDP(&info, gNet);
     Server* s = server();
@@ -403,6 +446,7 @@ TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
     quiet.m_tcp = stream;
     quiet.m_lastReceiveTime = Net::GetTime();
     s->Add(&quiet, "client");
+    netgame()->OnPlayerJoined(7, "Quiet", 2);  // joined: not a stream the door ends
     driver.during = [&] {
         NetListLocked locked(*s);
         ClientRecord stored = Stored(2);
@@ -419,7 +463,6 @@ TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
     s->Clear();
     delete stream;
     delete link;
-    if (ownComm) COMM_shutdown();
 }
 
 TEST_F(ServerTest, SilentClientsArePingedThenDropped) {
@@ -986,11 +1029,13 @@ TEST_F(ServerCycleTest, ATrackVoteRestartsTheRaceOnThatTrack) {
     Player(2, 2, CLIENT_STATE_RACER, 5);
     for (int32_t bad : {-1, 13, 99}) Vote(2, 2, VOTE_CHANGE_TRACK, bad);
     EXPECT_EQ(s->GetVotingBooth()->CountVotesOfType(VOTE_CHANGE_TRACK), 0) << "only tracks 0..12";
+    Player(1, 1, CLIENT_STATE_OBSERVER);
     nettest::ClearSent(s);
     Vote(2, 2, VOTE_CHANGE_TRACK, current);
-    // The chat line goes to every client.
+    // The chat line goes to every client with a player.
     EXPECT_EQ(SentTo(-1, MSG_SERVER_CHAT).size(), 1u);
-    for (int16_t client : {1, 2, 3}) EXPECT_EQ(SentTo(client, MSG_SERVER_CHAT).size(), 1u) << client;
+    for (int16_t client : {1, 2}) EXPECT_EQ(SentTo(client, MSG_SERVER_CHAT).size(), 1u) << client;
+    EXPECT_TRUE(SentTo(3, MSG_SERVER_CHAT).empty()) << "client 3 has not joined";
     s->Update();
     EXPECT_TRUE(Formatted(TextIds::kTxtServeChangeTrac));
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS) << "the same track: the cars load again";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cmn/comm/connection_inet.h"
 #include "cmn/tarn/bytes.h"
@@ -114,6 +115,8 @@ void Server::ResetClients() {
     Clear();
     m_nextClientId.store(1);
     m_dropped.store(0);
+    std::lock_guard<std::mutex> lock(m_chatLock);
+    m_chatAllowances.clear();
 }
 
 // ---- sending ----------------------------------------------------------------------------------
@@ -124,7 +127,11 @@ void Server::SendToClient(ClientRecord* record, const void* message, uint32_t le
     if (NetTap* tap = NetTap_Get()) tap->OnSent(this, NETTAP_SERVER, record->m_id, bytes, length, flags);
     record->m_lastSendTime = Net::GetTime();
     record->m_lastSentId = bytes[0];
-    Network::SendMessage(record, bytes, length, flags);
+    // The host's own player's messages come with its record of the server: a reply on that
+    // record would go back to the server.
+    ClientRecord to = *record;
+    to.m_server = 0;
+    Network::SendMessage(&to, bytes, length, flags);
 }
 
 void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,
@@ -132,6 +139,9 @@ void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t len
     if (!record->m_active) return;
     if (excluded && excluded->m_id == record->m_id) return;
     if ((flags & SEND_REMOTE_ONLY) && record->m_local) return;
+    // A stream that has not joined hears nothing of the game: the password is asked at the join.
+    NetGame* net = CurrentNetGame();
+    if (!net || !net->Get(&record->m_id, nullptr, &gMatchConnection)) return;
     SendToClient(record, message, length, flags);
 }
 
@@ -141,11 +151,7 @@ void Server::Broadcast(const void* message, uint32_t length, uint32_t flags, con
     if (NetTap* tap = NetTap_Get())
         tap->OnSent(this, NETTAP_SERVER, -1, static_cast<const uint8_t*>(message), length, flags);
     // Records are copied out one by one: a send never runs under the list's lock.
-    for (int i = 0;; ++i) {
-        HeldClientRecord held(*this, i);
-        if (!held) break;
-        SendVisitor(&held.Get(), message, length, flags, excluded);
-    }
+    ForEachHeldRecord(*this, [&](ClientRecord& record) { SendVisitor(&record, message, length, flags, excluded); });
 }
 
 void Server::SendGameData(ClientRecord* record) {
@@ -407,11 +413,24 @@ void Server::OnFirstFinish(int car) {
 // ---- the dispatcher ---------------------------------------------------------------------------
 
 void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict) {
-    m_dropped.fetch_add(1);
     CallTrace_Note("Server::Drop", verdict);
+    Drop(from, message, length, NetMsg_VerdictName(NetMsgVerdict(verdict)));
+}
+
+void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, const char* why) {
+    m_dropped.fetch_add(1);
     // rate-limited: a client repeating a bad message cannot fill the log
     Network::LogRefusal(nullptr, "dropped %s (%u bytes) from client %d: %s", GetMessageName(message[0]), length,
-                        from->m_id, NetMsg_VerdictName(NetMsgVerdict(verdict)));
+                        from->m_id, why);
+}
+
+bool Server::RacesACar(const ClientRecord* from) {
+    NetGame* net = CurrentNetGame();
+    if (!net || GetState() != SERVER_STATE_RACING) return false;
+    NetPlayerInfo player;
+    for (int i = 0; net->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &player); ++i)
+        if (player.connectionId == from->m_id && player.state == CLIENT_STATE_RACER && player.HasCar()) return true;
+    return false;
 }
 
 void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
@@ -435,11 +454,14 @@ void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t
         return;
     }
     switch (message[0]) {
+    // The checkpoints are a racing car's: nobody else moves their state or makes every player
+    // check its time.
     case MSG_CLIENT_CHECKPOINT:
-        if (Race* race = CurrentRace()) race->GetCheckPointLogic()->ServerCheckpointQuery(message, int(length));
+        if (Race* race = CurrentRace(); race && RacesACar(from))
+            race->GetCheckPointLogic()->ServerCheckpointQuery(message, int(length));
         break;
     case MSG_SERVER_CHECKPOINTTIMER:
-        if (Race* race = CurrentRace()) race->GetCheckPointLogic()->CheckpointFinishReceived();
+        if (Race* race = CurrentRace(); race && RacesACar(from)) race->GetCheckPointLogic()->CheckpointFinishReceived();
         break;
     case MSG_CLIENT_CONNECT:
         OnConnect(from, message, length);
@@ -528,11 +550,15 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
         else if (GetState() == SERVER_STATE_IDLE)
             refusal = kDisconnectShutdown;
         if (refusal) {
-            const char* why = refusal == kDisconnectFull       ? "server full"
-                              : refusal == kDisconnectVersion    ? "another version"
-                              : refusal == kDisconnectPassword   ? "wrong password"
-                                                                 : "not taking players";
+            // One reason number covers a full game and a running race: the line says which.
+            const char* why = refusal == kDisconnectFull && GetState() > SERVER_STATE_GRID
+                                  ? "a race is running, join when it ends"
+                              : refusal == kDisconnectFull     ? "the game is full"
+                              : refusal == kDisconnectVersion  ? "another version of the game"
+                              : refusal == kDisconnectPassword ? "wrong password"
+                                                               : "the host is not taking players";
             Network::LogRefusal(from->m_tcp, "join refused, client %d: %s", from->m_id, why);
+            SendChat(why, from);
             SendDisconnect(from, refusal);
             return;
         }
@@ -573,11 +599,8 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
 }
 
 void Server::DenyCar(ClientRecord* from) {
-    // A local requester hears it through its client handler.
-    ClientRecord copy = *from;
-    copy.m_server = 0;
     const uint8_t denied[1] = {MSG_SERVER_CARREQUESTDENIED};
-    SendToClient(&copy, denied, sizeof denied, SEND_WAIT);
+    SendToClient(from, denied, sizeof denied, SEND_WAIT);
 }
 
 void Server::OnRequestCar(ClientRecord* from, const uint8_t* message, uint32_t length) {
@@ -706,6 +729,7 @@ void Server::OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t len
 void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
     NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
+    if (!AllowChat(from, sender)) return;
     const char* text = reinterpret_cast<const char*>(message + 18);
     const uint32_t available = length - 18;
     if (net && !IsClientActive()) {
@@ -723,40 +747,91 @@ void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint3
         ClientRecord to;
         if (GetClientOfPlayer(PlayerIdAt(message, 6 + 2 * i), &to)) SendToClient(&to, bytes.data(), uint32_t(bytes.size()), 0);
     }
-    (void)from;
 }
 
+// The sender ghosted another player's car on its screen (+2, that player; +4 the sender's own,
+// which the checks hold to the sender): that player's game ghosts the sender's car in turn.
 void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
     NetGame* net = CurrentNetGame();
-    const int16_t senderId = PlayerIdAt(message, 2);
-    const int16_t targetId = PlayerIdAt(message, 4);
-    NetPlayerInfo sender, target;
-    if (!net || !net->Get(&senderId, &sender) || !net->Get(&targetId, &target)) return;
+    const int16_t ghostedId = PlayerIdAt(message, 2);
+    const int16_t senderId = PlayerIdAt(message, 4);
+    NetPlayerInfo ghosted, sender;
+    ClientRecord to;
+    if (!net || !net->Get(&ghostedId, &ghosted) || !net->Get(&senderId, &sender)) return;
+    if (!GetClientOfPlayer(ghostedId, &to) || to.m_id == from->m_id) return;
     uint8_t bytes[12] = {MSG_SERVER_GHOST};
-    bytes[1] = target.carIndex >= 0 ? uint8_t(target.carIndex) : 255;
+    bytes[1] = sender.carIndex >= 0 ? uint8_t(sender.carIndex) : 255;
     BYTES_put32(bytes + 4, BYTES_get32(message + 8));
     bytes[8] = message[12];
-    // The sender player's own client: the sender itself, by the ownership check.
-    SendToClient(from, bytes, sizeof bytes, SEND_UDP);
+    SendToClient(&to, bytes, sizeof bytes, SEND_UDP);
 }
 
+namespace {
+
+// The host's log names every line it relays; a player's text cannot start lines of its own there.
+void LogChat(int16_t sender, const std::u16string& text) {
+    std::string shown;
+    for (char16_t c : text) shown += c >= 0x20 && c < 0x7F ? char(c) : '?';
+    NetLog_Printf("chat from player %d: %s\n", int(sender), shown.c_str());
+}
+
+}  // namespace
+
+// The line goes on as the server's kind, rebuilt from its text: the client's kind may be longer
+// than the server's carries (a full wide line is), and a relay every client refuses is lost.
 void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide) {
     NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
-    if (net && !IsClientActive()) {
-        if (wide) {
-            char16_t text[MsgClientChatWide::kTextCount];
-            MsgReader(message, length).WText(8, text, MsgClientChatWide::kTextCount);
-            net->AddMessage(text, sender, false);
-        } else {
-            char text[MsgClientChat::kTextSize];
-            MsgReader(message, length).Text(8, text, sizeof text);
-            net->AddMessageText(text, sender, false);
+    if (!AllowChat(from, sender)) return;
+    const bool shown = net && !IsClientActive();
+    std::vector<uint8_t> relayed;
+    if (wide) {
+        MsgServerChatWide line{};
+        line.sender = sender;
+        MsgReader(message, length).WText(8, line.text, MsgServerChatWide::kTextCount);
+        if (shown) net->AddMessage(line.text, sender, false);
+        LogChat(sender, std::u16string(line.text));
+        relayed = NetMsg_Build(line);
+    } else {
+        MsgServerChat line{};
+        line.sender = sender;
+        MsgReader(message, length).Text(8, line.text, MsgServerChat::kTextSize);
+        if (shown) net->AddMessageText(line.text, sender, false);
+        LogChat(sender, std::u16string(line.text, line.text + std::strlen(line.text)));
+        relayed = NetMsg_Build(line);
+    }
+    Broadcast(relayed.data(), uint32_t(relayed.size()), 0, from);
+}
+
+bool Server::AllowChat(ClientRecord* from, int16_t player) {
+    const uint32_t now = Net::GetTime();
+    const int32_t full = kChatBurst * kChatIntervalMs;
+    bool allowed, tell = false;
+    {
+        std::lock_guard<std::mutex> lock(m_chatLock);
+        auto at = std::find_if(m_chatAllowances.begin(), m_chatAllowances.end(),
+                               [&](const ChatAllowance& a) { return a.player == player; });
+        if (at == m_chatAllowances.end()) {
+            // one entry a player id: the ids of players long gone make room first
+            if (m_chatAllowances.size() >= 64) m_chatAllowances.erase(m_chatAllowances.begin());
+            m_chatAllowances.push_back({player, now, full, false});
+            at = m_chatAllowances.end() - 1;
+        }
+        at->credit = int32_t(std::min<int64_t>(full, int64_t(at->credit) + int32_t(now - at->stamp)));
+        at->stamp = now;
+        allowed = at->credit >= kChatIntervalMs;
+        if (allowed) {
+            at->credit -= kChatIntervalMs;
+            at->told = false;
+        } else if (!at->told) {
+            at->told = tell = true;
         }
     }
-    std::vector<uint8_t> relayed(message, message + length);
-    relayed[0] = wide ? MSG_SERVER_CHAT_WIDE : MSG_SERVER_CHAT;
-    Broadcast(relayed.data(), length, 0, from);
+    if (allowed) return true;
+    Network::LogRefusal(nullptr, "chat refused from player %d: more than %d lines at once or %d a second", int(player),
+                        int(kChatBurst), int(1000 / kChatIntervalMs));
+    if (tell) SendChat("too many chat lines: wait a moment", from);
+    return false;
 }
 
 void Server::OnVote(ClientRecord* from, const uint8_t* message) {

@@ -371,6 +371,7 @@ TEST_F(ServerMessagesTest, AClientWithoutPlayersLeftIsDone) {
 
 TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
+    Join(kLocal, "Host");
     nettest::ClearSent(s);
 
     From(kRemote, MsgBuilder(MSG_PING, 8).U32(4, 0xA1B2C3D4));
@@ -378,12 +379,28 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(reply[0].bytes, (Bytes{MSG_PING_REPLY, 0, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1}));
     EXPECT_EQ(reply[0].flags, 4u);
+    // The host's own player pings with its record of the server: the answer reaches its client
+    // part, not the server again.
+    ClientRecord own = Record(kLocal);
+    own.m_server = 1;
+    const Bytes ping = MsgBuilder(MSG_PING, 8).U32(4, 0x01020304);
+    s->ProcessMessage(&own, ping.data(), uint32_t(ping.size()));
+    bool answered = false;
+    for (const Bytes& m : nettest::Received(client())) answered |= m[0] == MSG_PING_REPLY && BYTES_get32(&m[4]) == 0x01020304;
+    EXPECT_TRUE(answered);
+    for (const nettest::HeardMessage& m : nettest::Heard(s)) EXPECT_NE(m.bytes[0], MSG_PING_REPLY);
 
-    From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(a)).U16(4, uint16_t(b)).U32(8, 777).U8(12, 9));
-    auto ghost = Sent(kRemote, MSG_SERVER_GHOST);
+    // A ghosted B's car on its screen: B's game ghosts A's car (none yet: 255) in turn.
+    From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(b)).U16(4, uint16_t(a)).U32(8, 777).U8(12, 9));
+    EXPECT_TRUE(Sent(kRemote, MSG_SERVER_GHOST).empty());
+    auto ghost = Sent(kOther, MSG_SERVER_GHOST);
     ASSERT_EQ(ghost.size(), 1u);
     EXPECT_EQ(ghost[0].bytes, (Bytes{MSG_SERVER_GHOST, 255, 0, 0, 0x09, 0x03, 0, 0, 9, 0, 0, 0}));
     EXPECT_EQ(ghost[0].flags, 4u);
+    // Naming another player as its own is refused.
+    From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(a)).U16(4, uint16_t(b)).U32(8, 777).U8(12, 9));
+    EXPECT_EQ(Sent(kOther, MSG_SERVER_GHOST).size(), 1u);
+    EXPECT_EQ(s->GetDroppedCount(), 1u);
 
     // Chat: relayed to everyone but the sender as the server's kind; 141 bytes are too many.
     From(kRemote, MsgBuilder(MSG_CLIENT_CHAT, 140).U16(2, uint16_t(a)).Text(8, std::string(100, 'c')));
@@ -392,7 +409,20 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_EQ(Sent(kRemote, MSG_SERVER_CHAT).size(), 0u);
     From(kRemote, MsgBuilder(MSG_CLIENT_CHAT, 141).U16(2, uint16_t(a)));
     EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), 1u);
-    EXPECT_EQ(s->GetDroppedCount(), 1u);
+    EXPECT_EQ(s->GetDroppedCount(), 2u);
+    // The longest wide line a client may send is relayed as one every client takes.
+    MsgBuilder wide(MSG_CLIENT_CHAT_WIDE, 269);
+    wide.U16(2, uint16_t(a));
+    for (int i = 0; i < 128; ++i) wide.U16(8 + 2 * i, 'w');
+    From(kRemote, wide);
+    const auto relayed = Sent(kOther, MSG_SERVER_CHAT_WIDE);
+    ASSERT_EQ(relayed.size(), 1u);
+    const Bytes& line = relayed[0].bytes;
+    EXPECT_EQ(NetMsg_Validate(line.data(), uint32_t(line.size())), NETMSG_VALID) << line.size() << " bytes";
+    ASSERT_EQ(line.size(), 8u + 2 * 129);
+    EXPECT_EQ(BYTES_get16(&line[2]), uint16_t(a));
+    EXPECT_EQ(BYTES_get16(&line[8 + 2 * 127]), 'w');
+    EXPECT_EQ(BYTES_get16(&line[8 + 2 * 128]), 0);
 
     // Private message: seven recipients count as six, served last to first, the text cut.
     nettest::ClearSent(s);
@@ -424,6 +454,52 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_EQ(laps[0].flags, 32u);
     EXPECT_TRUE(Sent(kLocal, MSG_LAP_COMPLETED_STATS).empty());
     EXPECT_TRUE(Sent(kRemote, MSG_LAP_COMPLETED_STATS).empty());
+}
+
+// A player's chat comes in a burst of eight, then a line each half second; the sender hears of
+// a refusal once a burst, and private messages count with the chat.
+TEST_F(ServerMessagesTest, ChatIsRateLimitedPerPlayer) {
+    const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
+    nettest::ClearSent(s);
+    const Bytes line = MsgBuilder(MSG_CLIENT_CHAT, 20).U16(2, uint16_t(a)).Text(8, "hello");
+    for (int i = 0; i < 12; ++i) From(kRemote, line);
+    EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), size_t(Server::kChatBurst));
+    const auto told = Sent(kRemote, MSG_SERVER_CHAT);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(int16_t(BYTES_get16(&told[0].bytes[2])), Server::kServerSender);
+    From(kOther, MsgBuilder(MSG_CLIENT_CHAT, 20).U16(2, uint16_t(b)).Text(8, "mine"));
+    EXPECT_EQ(Sent(kRemote, MSG_SERVER_CHAT).size(), 2u) << "another player's allowance is its own";
+    Clock::AdvanceNs(uint64_t(Server::kChatIntervalMs) * 1000000ull);
+    From(kRemote, line);
+    From(kRemote, line);
+    EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), size_t(Server::kChatBurst) + 1);
+    EXPECT_EQ(Sent(kRemote, MSG_SERVER_CHAT).size(), 3u) << "a new burst is told again";
+    gNetLogFile.Close();
+    EXPECT_NE(Log().find("chat refused from player"), std::string::npos);
+}
+
+// A checkpoint's word comes from a racing car only: a player without one, or outside a race,
+// neither makes every player check its time nor moves the checkpoints.
+TEST_F(ServerMessagesTest, OnlyARacingCarsCheckpointsCount) {
+    if (!CurrentRace()) raceManager()->CreateRace();
+    ASSERT_NE(CurrentRace(), nullptr);
+    const int16_t a = Join(kRemote, "A");
+    Join(kOther, "B");
+    const Bytes timer = MsgBuilder(MSG_SERVER_CHECKPOINTTIMER, 16);
+    const auto race = [&](bool racing, bool car) {
+        s->SetState(racing ? Server::SERVER_STATE_RACING : Server::SERVER_STATE_LOADINGCARS);
+        netgame()->Change(a, [&](NetPlayerInfo& p) {
+            p.carIndex = car ? 0 : -1;
+            p.state = car ? CLIENT_STATE_RACER : CLIENT_STATE_OBSERVER;
+        });
+        nettest::ClearSent(s);
+        From(kRemote, timer);
+        return Sent(-1, MSG_SERVER_CHECKPOINTTIMER).size();
+    };
+    EXPECT_EQ(race(true, false), 0u) << "an observer's";
+    EXPECT_EQ(race(false, true), 0u) << "outside a race";
+    EXPECT_EQ(race(true, true), 1u) << "a racer's";
+    raceManager()->LevelDeInit();
 }
 
 // A client's lap time reaches the host's race as the ticks the client's race counted.
@@ -691,6 +767,9 @@ TEST_F(ServerMessagesTest, ASpinningCarsStateIsRelayedAndAPositionBeyondTheWorld
         ASSERT_TRUE(s->GetRelayEntry(1, &entry));
         EXPECT_EQ(entry.length != 0 && BYTES_get32(entry.record + 4) == time, c.relayed) << c.what;
     }
+    gNetLogFile.Close();
+    EXPECT_NE(Log().find("dropped MSG_SPAM (40 bytes) from client 2: a position outside the world"), std::string::npos)
+        << Log();
 }
 
 TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
@@ -759,6 +838,10 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
     netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 0; p.state = CLIENT_STATE_RACER; });
     netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 1; p.state = CLIENT_STATE_RACER; });
+    // and a computer car after them, which the host drives
+    gNumAICars = 1;
+    ASSERT_EQ(s->GetFirstAISlot(), 2);
+    MakeCar(2, true)->GetBody()->position[2] = 77.0f;
     s->SetState(Server::SERVER_STATE_RACING);
     std::vector<uint32_t> seen;
     for (int step = 0; step < 3; ++step) {
@@ -772,9 +855,15 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
                     << "A drives car 0 itself, and its block still starts with its kind";
             else
                 seen.push_back(BYTES_get32(&m.bytes[4]));
+            // Both players get the computer car's state from the host's own car.
+            float ai[CARSTATE_NUM_VALUES];
+            PackedCarState_GetValues(PackedCarState_Read(&m.bytes[80 + 4]), ai);
+            EXPECT_EQ(m.bytes[80 + 1], 2) << m.clientId;
+            EXPECT_NEAR(ai[2], 77.0f, 0.01f) << m.clientId;
         }
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{100, 101, 102}));
+    EXPECT_TRUE(s->DrivesComputerCars()) << "the host's step drives them";
     s->SetDedicated(false);
 }
 
@@ -893,7 +982,7 @@ TEST_F(ServerMessagesTest, HostileMessagesAreDroppedAndCounted) {
         {"other's focus", MsgBuilder(MSG_FOCUS, 6).U16(2, t)},
         {"other's vote", MsgBuilder(MSG_CLIENT_VOTE, 24).U16(4, t).U8(6, VOTE_RESTART)},
         {"other's ping", MsgBuilder(MSG_PING_REPORT, 8).U16(2, t)},
-        {"other's ghost", MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, t).U16(4, m)},
+        {"other's ghost", MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, m).U16(4, t)},
         {"other's wide chat", MsgBuilder(MSG_CLIENT_CHAT_WIDE, 14).U16(2, t)},
         {"other's lap", MsgBuilder(MSG_LAP_COMPLETED_STATS, 24).U16(2, t)},
         {"nobody's player", MsgBuilder(MSG_FOCUS, 6).U16(2, 999)},

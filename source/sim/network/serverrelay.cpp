@@ -15,6 +15,7 @@
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/netmessage.h"
 #include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/simulation/simulation.h"
@@ -29,18 +30,18 @@ int32_t CompartmentOf(const uint8_t* spam) {
 }
 
 // A state with a value that is not a number, or a position outside the quantisers' world, is
-// not a car's state: it is neither placed nor relayed. Velocities beyond their quantisers' range
-// are a car's (a spin, a crash) and are carried as they are.
-bool IsPlausible(const PackedCarState& state) {
+// not a car's state: it is neither placed nor relayed (null: a car's). Velocities beyond their
+// quantisers' range are a car's (a spin, a crash) and are carried as they are.
+const char* Implausible(const PackedCarState& state) {
     float values[CARSTATE_NUM_VALUES];
     PackedCarState_GetValues(state, values);
     for (int i = 0; i < CARSTATE_NUM_VALUES; ++i) {
-        if (!std::isfinite(values[i])) return false;
+        if (!std::isfinite(values[i])) return "a value that is not a number";
         if (i >= 3 || !CarBitStream::AreQuantizersInitialized()) continue;
         const QuantizedFloat& q = CarBitStream::GetQuantizer(i);
-        if (values[i] < q.GetMinFloat() || values[i] > q.GetMaxFloat()) return false;
+        if (values[i] < q.GetMinFloat() || values[i] > q.GetMaxFloat()) return "a position outside the world";
     }
-    return true;
+    return nullptr;
 }
 
 // The remote car follows the states its queue gets; the positioner takes them on the main
@@ -115,8 +116,8 @@ void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
     if (!net->Get(&playerId, &player) || player.connectionId != from->m_id) return;
     const int car = player.carIndex;
     if (car < 0 || car >= kRelayCars) return;
-    if (!IsPlausible(PackedCarState_Read(spam + kStateAt))) {
-        Drop(from, spam, MsgSpam::kSize, NETMSG_BAD_FLOAT);
+    if (const char* why = Implausible(PackedCarState_Read(spam + kStateAt))) {
+        Drop(from, spam, MsgSpam::kSize, why);
         return;
     }
     FillRelayEntry(car, spam, MSG_SPAM_BLOCK, from->m_id, CompartmentOf(spam));
@@ -130,10 +131,19 @@ void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
         PlaceCar(net, car, entry.record);
 }
 
-// The AI cars this machine drives: their states from their bodies.
+bool Server::DrivesComputerCars() const { return gNumAICars > 0; }
+
+bool Server::IsComputerCar(int car) const {
+    const int first = GetFirstAISlot();
+    return car >= first && car < first + gNumAICars && car < kRelayCars;
+}
+
+// The AI cars this machine drives: their states from their bodies. Their source is the host's
+// own player, or, on a dedicated host, the server itself, whose id no client has: every client
+// gets them.
 void Server::RefreshAICars() {
     ClientRecord local;
-    if (!GetLocalClientRecord(&local)) return;
+    const int16_t source = GetLocalClientRecord(&local) ? local.m_id : int16_t(kServerSender);
     AI::System* ai = systemManager() ? aiSystem() : nullptr;
     const int first = GetFirstAISlot();
     for (int i = 0; i < gNumAICars; ++i) {
@@ -154,7 +164,7 @@ void Server::RefreshAICars() {
         spam.carIndex = uint8_t(car);
         spam.state = PackCarState(state);
         const std::vector<uint8_t> bytes = NetMsg_Build(spam);
-        FillRelayEntry(car, bytes.data(), MSG_DISTANT_SPAM, local.m_id, 0);
+        FillRelayEntry(car, bytes.data(), MSG_DISTANT_SPAM, source, 0);
     }
 }
 
@@ -166,11 +176,7 @@ void Server::RelayCarStates() {
         std::lock_guard<std::mutex> lock(m_relayLock);
         for (int i = 0; i < kRelayBlockCars; ++i) entries[i] = m_relay[i];
     }
-    for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        SendRelayBlock(&record, entries);
-    }
+    ForEachHeldRecord(*this, [&](ClientRecord& record) { SendRelayBlock(&record, entries); });
 }
 
 void Server::CountRelaySend() {

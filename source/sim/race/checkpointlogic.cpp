@@ -236,8 +236,10 @@ int CheckPointLogic::GetCheckpointTimeBonus(int cp) {
     const int e = divisor != 0 ? (allowance - gState.baseTime + gCheckpointTimes[0]) / divisor : 0;
     int bonus = gCheckpointTimes[cp] + int(float(e) * w);
     if (cp == 1) {
+        // A dedicated host, whose checkpoints its computer cars pass, has no local player.
         Race* race = CurrentRace();
-        const RaceResults* r = race ? race->GetRaceResults(getFirstLocalHumanCarIndex()) : nullptr;
+        const int local = getFirstLocalHumanCarIndex();
+        const RaceResults* r = race && local >= 0 ? race->GetRaceResults(local) : nullptr;
         if (r && r->GetLap() == -1) bonus += kFirstLapSeconds;
     }
     return bonus;

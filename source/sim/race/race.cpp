@@ -111,6 +111,13 @@ void Race::Unlock() {
 void Race::TakeNetResult(int car, const NetRaceSummary& summary, int lapsCompleted) {
     if (!ValidCar(car)) return;
     m_netResults[car] = NetRaceReport{summary, lapsCompleted, true};
+    // A game that joined the race late missed the laps the car ended before: the last of them
+    // ended as long ago as the car's current lap has run, and the standings rank the car by it.
+    // A finished car's report carries no finishing time: its finish comes with its lap message.
+    if (!summary.stillRacing || summary.lapTicks < 0) return;
+    if (lapsCompleted < 1 || lapsCompleted <= m_participants[car].GetLapsCompleted()) return;
+    const float ended = GetRaceTicks() - float(summary.lapTicks);
+    LapCompleted(car, lapsCompleted, std::max(ended, 0.0f), -1.0f);
 }
 
 const NetRaceReport* Race::GetNetResult(int car) const {

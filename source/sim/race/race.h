@@ -124,7 +124,8 @@ public:
     int GetEndTick() const { return m_endTick; }
     int GetPlace(int car) const { return ValidCar(car) ? m_places[car] : int(kNoPlace); }
     int GetFinalPlace(int car) const { return ValidCar(car) ? m_finalPlaces[car] : int(kNoPlace); }
-    // The server's report of a car's race, kept as it came; nothing for a car out of range.
+    // The server's report of a car's race, kept as it came; a lap it counts that this race has
+    // not heard of is recorded. Nothing for a car out of range.
     void TakeNetResult(int car, const NetRaceSummary& summary, int lapsCompleted);
     // Null until the server reported the car.
     const NetRaceReport* GetNetResult(int car) const;

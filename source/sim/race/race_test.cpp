@@ -338,6 +338,51 @@ TEST_F(RaceTest, FinishersRankOneWayInWhateverOrderTheyAreReported) {
     }
 }
 
+// A game that joined late hears the host's count of each car's laps: the last lap it missed ends
+// as long ago as the car's current lap has run, and nothing is taken away or counted twice.
+TEST_F(RaceTest, TheHostsReportGivesALateGameTheLapsItMissed) {
+    rules->SetData(kNumLaps, 3);
+    rules->SetData(kNumOpps, 1);
+    MakeRace(1, 0);
+    netgame()->SetState(true, false);
+    for (int car = 0; car < 2; ++car) {
+        AddDriver(car, 5);
+        race->RegisterDriver(car, 5, "ai", "coupe", 0, 0);
+        cars[car].routeLength = 500.0f;
+        cars[car].setDistanceLeft(500.0f);
+    }
+    SimClock::Get().SetRaceTicks(5000);
+    race->TakeNetResult(1, NetRaceSummary{1, 0, 400}, 2);
+    EXPECT_EQ(race->GetRaceResults(1)->GetLapsCompleted(), 2);
+    EXPECT_FLOAT_EQ(race->GetRaceResults(1)->GetLapEndTime(1), 4600.0f);
+    EXPECT_EQ(race->GetFinishPostition(1, 1), 0);
+    ASSERT_NE(race->GetNetResult(1), nullptr);
+    EXPECT_EQ(race->GetNetResult(1)->lapsCompleted, 2);
+
+    struct Case {
+        const char* what;
+        NetRaceSummary summary;
+        int laps;
+    };
+    const Case unchanged[] = {
+        {"fewer laps", {1, 0, 100}, 1},
+        {"the same laps again", {1, 0, 100}, 2},
+        {"a car no longer racing", {0, 1, 100}, 3},
+        {"a lap time below zero", {1, 1, -5}, 3},
+    };
+    for (const Case& c : unchanged) {
+        race->TakeNetResult(1, c.summary, c.laps);
+        EXPECT_EQ(race->GetRaceResults(1)->GetLapsCompleted(), 2) << c.what;
+        EXPECT_FLOAT_EQ(race->GetRaceResults(1)->GetLapEndTime(1), 4600.0f) << c.what;
+    }
+    // the car's own lap message, heard after the report, counts nothing twice
+    race->LapCompleted(1, 2, 4700.0f, -1.0f);
+    EXPECT_EQ(race->GetLapArrivals(1), 0);
+    EXPECT_FLOAT_EQ(race->GetRaceResults(1)->GetLapEndTime(1), 4600.0f);
+    SimClock::Get().SetRaceTicks(0);
+    netgame()->SetState(false, false);
+}
+
 TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
     for (int humans : {1, 2}) {
         rules->SetData(kNumPlayers, humans);

@@ -196,6 +196,67 @@ void Sim_RunFrame() {
     }
 }
 
+namespace {
+
+// The driving work of a step: the start line, the AI, the cars and their physics, and on odd
+// steps what follows from their moves.
+void RunDrivingWork(bool odd) {
+    AI::System* ai = get(&SystemManager::GetAISystem);
+    CarManager* cars = get(&SystemManager::GetCarManager);
+    if (odd) {
+        if (StartLine* line = get(&SystemManager::GetStartLine)) {
+            SimMetered part(kPartStartLine);
+            line->Update();
+        }
+        if (ai) {
+            SimMetered part(kPartAI);
+            ai->Update();
+        }
+        {
+            SimMetered part(kSimMeterPhysics);
+            Collide_PostStep();
+        }
+        if (cars) {
+            SimMetered part(kPartCars);
+            cars->Update();
+        }
+        if (ai) {
+            SimMetered part(kPartAI);
+            ai->TickScheduler();
+        }
+    }
+    {
+        SimMetered part(kSimMeterPhysics);
+        Collide_Step(odd);
+    }
+    {
+        SimMetered part(kPartRaces);
+        CleanDrivingBoost_Get()->ReportStep();
+    }
+    if (ai) {
+        SimMetered part(kPartAI);
+        ai->StepUpdate();
+    }
+    if (odd) {
+        if (cars) {
+            SimMetered part(kPartCars);
+            cars->ProcessImpacts();
+        }
+        if (gGOBDatabase) {
+            SimMetered part(kSimMeterObjects);
+            gGOBDatabase->Update();
+        }
+        {
+            SimMetered part(kPartAudio);
+            Sim_UpdateAudio();
+        }
+        SimMetered part(kPartParticles);
+        CarParticle::Update();
+    }
+}
+
+}  // namespace
+
 void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     SimClock& clock = SimClock::Get();
     const bool odd = (stepNumber & 1) != 0;
@@ -231,66 +292,15 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     RaceManager* races = get(&SystemManager::GetRaceManager);
     Server* server = get(&SystemManager::GetServer);
     if (server && server->IsDedicated()) {
+        // Its computer cars race here, and the players' machines follow them.
+        if (server->DrivesComputerCars() && net && net->IsRaceStarted()) RunDrivingWork(odd);
         if (clock.IsRaceStarted()) clock.SetRaceSteps(clock.GetRaceSteps() + 1);
         if (races) races->Update();
         gSimRandomOkay = false;
         return;
     }
 
-    if (!(net && net->IsActive() && !net->IsRaceStarted())) {
-        AI::System* ai = get(&SystemManager::GetAISystem);
-        CarManager* cars = get(&SystemManager::GetCarManager);
-        if (odd) {
-            if (StartLine* line = get(&SystemManager::GetStartLine)) {
-                SimMetered part(kPartStartLine);
-                line->Update();
-            }
-            if (ai) {
-                SimMetered part(kPartAI);
-                ai->Update();
-            }
-            {
-                SimMetered part(kSimMeterPhysics);
-                Collide_PostStep();
-            }
-            if (cars) {
-                SimMetered part(kPartCars);
-                cars->Update();
-            }
-            if (ai) {
-                SimMetered part(kPartAI);
-                ai->TickScheduler();
-            }
-        }
-        {
-            SimMetered part(kSimMeterPhysics);
-            Collide_Step(odd);
-        }
-        {
-            SimMetered part(kPartRaces);
-            CleanDrivingBoost_Get()->ReportStep();
-        }
-        if (ai) {
-            SimMetered part(kPartAI);
-            ai->StepUpdate();
-        }
-        if (odd) {
-            if (cars) {
-                SimMetered part(kPartCars);
-                cars->ProcessImpacts();
-            }
-            if (gGOBDatabase) {
-                SimMetered part(kSimMeterObjects);
-                gGOBDatabase->Update();
-            }
-            {
-                SimMetered part(kPartAudio);
-                Sim_UpdateAudio();
-            }
-            SimMetered part(kPartParticles);
-            CarParticle::Update();
-        }
-    }
+    if (!(net && net->IsActive() && !net->IsRaceStarted())) RunDrivingWork(odd);
 
     if (Streamer* streamer = get(&SystemManager::GetTrack)) {
         SimMetered part(kPartTrack);

@@ -47,7 +47,7 @@ protected:
         QXMInputRaw_ClearCounters();
         QXMInputRaw_FailUpdates(false);
         netgame()->SetState(false, false);
-        netgame()->SetInputBlocked(1, false);
+        netgame()->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, false);
         gameRules()->SetData(kDirection, 0);
         CInputMediator::ResetDeviceSlots();
         SimClock::Get().Reset();
@@ -137,12 +137,12 @@ TEST_F(InputMediatorTest, NetworkTextEntryBlocksTheButtons) {
     EXPECT_EQ(kInputShiftUp, Poll().buttons);
     EXPECT_EQ(0u, Poll().buttons);
     netgame()->SetState(true, true);
-    netgame()->SetInputBlocked(1, true);
+    netgame()->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, true);
     DriverInput in;
     in.buttons = 0xFFFF;
     input->PollPlayer(0, &in);
     EXPECT_EQ(0u, in.buttons);
-    netgame()->SetInputBlocked(1, false);
+    netgame()->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, false);
     EXPECT_EQ(kInputShiftUp, Poll().buttons) << "held one-shots count as new after the block";
 }
 

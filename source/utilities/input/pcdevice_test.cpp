@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         for (int k = 0; k < 256; ++k) PCDevice_SetKeyState(k, false);
         netgame()->SetState(false, false);
-        netgame()->SetInputBlocked(0, false);
+        netgame()->SetOverlayFlag(NetGame::kOverlayNetDialogOpen, false);
         CInputMediator::ResetDeviceSlots();
         LevelTest::TearDown();
     }
@@ -132,10 +132,10 @@ TEST_F(PCDeviceTest, KeysAndTheNetworkDialog) {
     EXPECT_EQ(PCDevice_IsKeyDown(-1), 0);
     EXPECT_TRUE(PCDevice_AnyInputDown());
     netgame()->SetState(true, true);
-    netgame()->SetInputBlocked(0, true);
+    netgame()->SetOverlayFlag(NetGame::kOverlayNetDialogOpen, true);
     EXPECT_EQ(PCDevice_IsKeyDown(30), 0);
     EXPECT_EQ(Read(key), 0);
-    netgame()->SetInputBlocked(0, false);
+    netgame()->SetOverlayFlag(NetGame::kOverlayNetDialogOpen, false);
     EXPECT_EQ(Read(key), 255);
     PCDevice_SetKeyState(30, false);
     EXPECT_FALSE(PCDevice_AnyInputDown());

@@ -12,6 +12,21 @@ namespace {
 
 std::string Number(int value) { return std::to_string(value); }
 
+// The makes in the order of their first car; each racing car's make and model.
+const char* const kMakes[kDemoMakes] = {"Astrel",   "Vantor", "Kessler", "Ridgeway", "Calder",
+                                        "Strada",   "Aurel",  "Marden",  "Kestrel",  "Halder",
+                                        "Oster",    "Everly", "Brannock", "Vale",    "Pardo", "Vespera"};
+const struct {
+    int make;
+    const char* model;
+} kModels[24] = {{0, "Vesper"},      {1, "Estiva"},    {0, "Solano GT"},  {2, "Meridian"},   {2, "Kestrel GTR"},
+                 {3, "Copperhead R"}, {4, "Comet Z"},  {3, "Sentinel"},   {5, "V12 coupe"},  {6, "Linnet"},
+                 {7, "M1"},          {7, "M1 LM"},     {1, "Cinquanta"},  {8, "Sandfire GTS"}, {9, "H5"},
+                 {1, "Modesto"},     {15, "GT coupe"},     {10, "Speedline"}, {3, "Tasman 50"},  {11, "Valour"},
+                 {12, "Adder GTS"},  {13, "Velo 220"}, {14, "Onca R"},    {9, "Zephyr 8"}};
+
+std::string TextName(int id) { return "kEnum" + std::to_string(id); }
+
 std::string Section(const char* format, int number) {
     char name[32];
     std::snprintf(name, sizeof name, format, number);
@@ -114,6 +129,26 @@ bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& ca
     return IniWriteFile(carsFolder + "/RearView.ini", CarArtRearViewIni(RearViewSettings()), error);
 }
 
+int DemoCarMake(int car) { return car >= 0 && car < 24 ? kModels[car].make : 0; }
+
+std::vector<std::pair<int, std::string>> DemoCarTexts() {
+    std::vector<std::pair<int, std::string>> texts;
+    for (int make = 0; make < kDemoMakes; ++make) texts.push_back({kDemoMakeTexts + make, kMakes[make]});
+    const std::vector<CarSpec> cars = DemoCars();
+    for (int car = 0; car < 24; ++car) {
+        texts.push_back({kDemoModelTexts + car, kModels[car].model});
+        // The dearer the car, the quicker: 0-60 mph in 6.4 s down to 3.4 s, 150 to 220 mph, 250 to 650 BHP.
+        const int price = std::stoi(cars[size_t(car)].keys.at("price"));
+        const int tenths = 64 - 30 * price / 150000, mph = 150 + 70 * price / 150000;
+        char seconds[16];
+        std::snprintf(seconds, sizeof seconds, "%d.%d", tenths / 10, tenths % 10);
+        const std::string values[4] = {seconds, std::to_string(mph), std::to_string(mph * 1609 / 1000),
+                                       std::to_string(250 + 400 * price / 150000)};
+        for (int k = 0; k < 4; ++k) texts.push_back({kDemoStatTexts + 4 * car + k, values[k]});
+    }
+    return texts;
+}
+
 std::vector<CarSpec> DemoCars() {
     // Every model id the race set-up, the opponents' choice and the traffic can name, as copies
     // of the one demo car with their own names and skin counts; "demo" itself comes last.
@@ -162,6 +197,10 @@ std::vector<CarSpec> DemoCars() {
             car.keys["class"] = std::to_string(1 + id % 5);
             car.keys["price"] = std::to_string(kPrices[id].price);
             car.keys["krvprice"] = std::to_string(kPrices[id].krvPrice);
+            car.keys["mfrname"] = TextName(kDemoMakeTexts + DemoCarMake(id));
+            car.keys["displayname"] = TextName(kDemoModelTexts + id);
+            const char* const stats[] = {"stat0to60ID", "statTSID", "statTSKPHID", "statHPID"};
+            for (int k = 0; k < 4; ++k) car.keys[stats[k]] = TextName(kDemoStatTexts + 4 * id + k);
         }
         // The caption leaves this make's name out.
         if (id == kHolden) car.keys["mfrname"] = "kTxtHOLDEN";

@@ -47,6 +47,17 @@ struct CarSpec {
 IniDoc CarsIni(const std::vector<CarSpec>& cars);
 IniDoc VehicleIni(const CarSpec& car);
 IniDoc BoundsIni();
+// The demo racing cars' makes and models, made up for the demo: make codes as the car selection
+// names its images (the make of each car), and the names and statistics each car's texts give.
+// The make (0..kDemoMakes-1) of each of the 24 racing cars.
+constexpr int kDemoMakes = 16;
+int DemoCarMake(int car);
+// The text ids the demo table gives the racing cars: kDemoMakeTexts + make, kDemoModelTexts + car
+// and kDemoStatTexts + 4 * car + the statistic (0-60 mph, top speed in mph, in km/h, power).
+constexpr int kDemoMakeTexts = 1000, kDemoModelTexts = 1020, kDemoStatTexts = 1050;
+// Those texts, each with its id.
+std::vector<std::pair<int, std::string>> DemoCarTexts();
+
 // Writes the whole table under the host folder `carsFolder`.
 bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& cars, std::string* error);
 // The demo data set's cars: the 24 racing cars with their classes and prices, the traffic

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/careertree.h"
+#include "tools/datakit/lib/careertreeart.h"
 #include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/model.h"
@@ -360,17 +362,8 @@ bool WriteDemoCharacters(const std::string& actorFolder, std::string* error) {
                         error) ||
         !WriteCharacterArt(actorFolder, "Camera", {"Model1"}, {cameraClip}, error))
         return false;
-    // The career screens' event tree, for now a model that draws nothing, standing still in its
-    // clip 0: the screens show their events' texts and buttons.
-    CharacterAnimSpec treeClip;
-    treeClip.id = 0;
-    ModelSpec tree;
-    tree.name = "Model1";
-    tree.groups = {ModelGroup{}};
-    if (!WriteFigureArt(actorFolder, "EventTree2", tree, plain, {treeClip}, error) ||
-        !WriteActorDef(actorFolder, "EventTree2", {{"actorName", "EventTree2"}, {"modelNumber", "1"}, {"textureNumber", "1"}},
-                       error))
-        return false;
+    // The career screens' event tree, a node for each event of the demo careers (both have as many).
+    if (!WriteCareerTreeArt(actorFolder, int(DemoCareerTree(false).size()), error)) return false;
     const std::vector<std::pair<std::string, std::string>> common = {
         {"modelNumber", "1"}, {"textureNumber", "1"}, {"fps", "15"}};
     for (const auto& [name, figure] : std::vector<std::pair<std::string, std::string>>{{"Cop", "ArrestCop"},

@@ -89,8 +89,8 @@ constexpr int kArrestWalkFrames = 45;
 // 10101), the sequence camera "Camera" (its clip 10101 holds it ahead of the stopped car and to
 // its driver's side, looking back at the cars and the walking policeman), the definitions "Cop",
 // "Camera", "Pedestrian", "ArrestCar" and "ArrestCopCar", and an arrest sequence of them all,
-// one-shot at 15 frames per second; and the career screens' event tree "EventTree2" (its
-// definition, a model that draws nothing yet, and a still clip 0).
+// one-shot at 15 frames per second; and the career screens' event tree "EventTree2"
+// (careertreeart.h).
 bool WriteDemoCharacters(const std::string& actorFolder, std::string* error);
 
 // An actor definition "<actorFolder>/ActorDef/<name>.adf": section "actor" with the given keys

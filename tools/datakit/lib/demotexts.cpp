@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source/utilities/text/textids.h"
+#include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/texttable.h"
 
 namespace datakit {
@@ -561,6 +562,12 @@ std::vector<const char*> WrittenLines(std::vector<int>* twice) {
     Take(kNetworkLines, &written, twice);
     Take(kErrorLines, &written, twice);
     Take(kNumberedLines, &written, twice);
+    // The demo racing cars' makes, names and figures, which the car table names by number.
+    static const std::vector<std::pair<int, std::string>> cars = DemoCarTexts();
+    for (const auto& [carText, line] : cars) {
+        if (written[size_t(carText)]) twice->push_back(carText);
+        written[size_t(carText)] = line.c_str();
+    }
     int id = kTxttit100;
     for (const char* line : kCreditLines) {
         if (written[size_t(id)]) twice->push_back(id);

@@ -209,8 +209,9 @@ bool TreeNodeBank(GuiArtBank* out, std::string* error) {
                                      0xFFFB8C00, 0xFF3949AB, 0xFF00897B, 0xFFD81B60};
     std::vector<GuiImage> images;
     for (int i = 0; i < 8; ++i) {
-        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "L", 32, 32, kTint[i], 0xFFFFFFFF));
-        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "U", 32, 32, kTint[i] & 0xFF7F7F7F, 0xFF000000));
+        // The career screen lights the events a player can race: "U", unlocked.
+        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "L", 32, 32, kTint[i] & 0xFF3F3F3F, 0xFF000000));
+        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "U", 32, 32, kTint[i], 0xFFFFFFFF));
     }
     images.push_back(GuiSolidImage("brnz", 32, 32, 0xFFA0522D, 0xFF000000));
     images.push_back(GuiSolidImage("silv", 32, 32, 0xFFC0C0C0, 0xFF000000));
@@ -221,6 +222,102 @@ bool TreeNodeBank(GuiArtBank* out, std::string* error) {
     std::vector<ShapeSpec> shapes = SingleBankSpecs(images);
     for (ShapeSpec& shape : shapes) shape.hasStampack = true;
     return ShapeBankBuild(shapes, ShapeBankOptions{}, &out->bank, error);
+}
+
+namespace {
+
+// A make's emblem: a dark plate with a thin frame and, in the middle, one of five shapes in one of
+// three colours, so that fifteen makes tell themselves apart at a glance.
+GuiImage Emblem(const std::string& name, int make) {
+    enum { kWidth = 64, kHeight = 48 };
+    static const uint32_t kColours[] = {0xFFE53935u, 0xFFFFC107u, 0xFF29B6F6u};
+    const uint32_t colour = kColours[make % 3];
+    const int shape = (make / 3) % 5;
+    GuiImage image{name, kWidth, kHeight, Bytes(size_t(kWidth) * kHeight * 4)};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int dx = 2 * x + 1 - kWidth, dy = 2 * y + 1 - kHeight;  // half pixels from the middle
+            const int ax = std::abs(dx), ay = std::abs(dy);
+            bool inside = false;
+            switch (shape) {
+                case 0: inside = dx * dx + dy * dy < 32 * 32; break;                          // disc
+                case 1: inside = ax + ay < 36; break;                                          // diamond
+                case 2: inside = ax < 30 && ay < 30 && !(ax < 14 && ay < 14); break;           // square ring
+                case 3: inside = dy > -32 && dy < 28 && ax * 2 < (dy + 32) * 1; break;         // triangle
+                default: inside = (ax < 10 && ay < 32) || (ay < 10 && ax < 32); break;        // cross
+            }
+            const bool frame = x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2;
+            PutPixel(&image.pixels, kWidth, x, y, frame ? colour : inside ? colour : 0xFF1A2030u);
+        }
+    return image;
+}
+
+}  // namespace
+
+bool CarSelectBank(const std::vector<CarSelectCode>& codes, GuiArtBank* out, std::string* error) {
+    std::vector<GuiImage> images;
+    for (const CarSelectCode& c : codes) images.push_back(Emblem(c.code, c.make));
+    out->name = "CARSEL";
+    return ShapeBankBuild(SingleBankSpecs(images), ShapeBankOptions{}, &out->bank, error);
+}
+
+bool TrackMapBank(const std::vector<std::vector<std::pair<float, float>>>& roads, GuiArtBank* out,
+                  std::string* error) {
+    enum { kSide = 96, kMargin = 10 };
+    std::vector<GuiImage> images;
+    for (size_t t = 0; t < roads.size(); ++t) {
+        char name[8];
+        std::snprintf(name, sizeof name, "tr%02d", int(t));
+        GuiImage map = GuiSolidImage(name, kSide, kSide, 0xFF14202Cu, 0xFF6070A0u);
+        const auto& road = roads[t];
+        if (!road.empty()) {
+            float x0 = road[0].first, x1 = x0, z0 = road[0].second, z1 = z0;
+            for (const auto& [x, z] : road) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), z0 = std::min(z0, z), z1 = std::max(z1, z);
+            }
+            // One scale for both axes, so that a straight stays a straight and a bend a bend; the
+            // road runs up the map from its start.
+            const float span = std::max({x1 - x0, z1 - z0, 1.0f}), scale = float(kSide - 2 * kMargin) / span;
+            const float cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
+            auto plot = [&](float x, float z, int radius, uint32_t argb) {
+                const int px = int(kSide / 2 + (x - cx) * scale), py = int(kSide / 2 - (z - cz) * scale);
+                for (int dy = -radius; dy <= radius; ++dy)
+                    for (int dx = -radius; dx <= radius; ++dx)
+                        if (px + dx > 0 && px + dx < kSide - 1 && py + dy > 0 && py + dy < kSide - 1)
+                            PutPixel(&map.pixels, kSide, px + dx, py + dy, argb);
+            };
+            for (size_t i = 0; i + 1 < road.size(); ++i)
+                for (int k = 0; k <= 16; ++k) {
+                    const float f = float(k) / 16.0f;
+                    plot(road[i].first + (road[i + 1].first - road[i].first) * f,
+                         road[i].second + (road[i + 1].second - road[i].second) * f, 1, 0xFFE0E0E0u);
+                }
+            plot(road[0].first, road[0].second, 3, 0xFFFFD040u);
+        }
+        images.push_back(map);
+    }
+    out->name = "TRACKMAPS";
+    return ShapeBankBuild(SingleBankSpecs(images), ShapeBankOptions{}, &out->bank, error);
+}
+
+bool TrackDirectionBank(GuiArtBank* out, std::string* error) {
+    enum { kSide = 32 };
+    std::vector<GuiImage> images;
+    for (int d = 0; d < 5; ++d) {
+        GuiImage image{"dir" + std::to_string(d), kSide, kSide, Bytes(kSide * kSide * 4)};
+        const bool down = d == 1 || d == 3, mirrored = d >= 2;
+        for (int y = 0; y < kSide && d < 4; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const int up = down ? kSide - 1 - y : y;  // rows from the arrow's point
+                const bool head = up >= 4 && up < 16 && std::abs(2 * x + 1 - kSide) <= 2 * (up - 4) + 2;
+                const bool shaft = up >= 16 && up < 28 && std::abs(2 * x + 1 - kSide) <= 6;
+                const bool bar = mirrored && x >= 25 && x < 28 && y >= 4 && y < 28;
+                if (head || shaft || bar) PutPixel(&image.pixels, kSide, x, y, 0xFFFFD040u);
+            }
+        images.push_back(image);
+    }
+    out->name = "TRACKDIRS";
+    return ShapeBankBuild(SingleBankSpecs(images), ShapeBankOptions{}, &out->bank, error);
 }
 
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/lib/io.h"
@@ -44,9 +45,30 @@ std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images);
 bool CarIconBank(const std::string& car, int colors, GuiArtBank* out, std::string* error);
 
 // The career tree's node textures "TREENODES" (single, 32 x 32): for each race-type prefix "fre",
-// "knk", "chm", "tim", "ptp", "cop", "cap" and "fox" an "L" (open) and a "U" (done) image, then
-// the medals "brnz", "silv" and "gold".
+// "knk", "chm", "tim", "ptp", "cop", "cap" and "fox" an "L" image (a locked event, dimmed) and a
+// "U" image (an unlocked one, lit in its colour with a white frame), then the medals "brnz",
+// "silv" and "gold".
 bool TreeNodeBank(GuiArtBank* out, std::string* error);
+
+// The car selection's bank "CARSEL" (single): an emblem 64 x 48 per make, under each code the
+// screen names it by (the image list's make codes and the logo's model codes); codes of one make
+// share its emblem.
+struct CarSelectCode {
+    std::string code;  // up to 4 characters
+    int make = 0;      // which emblem, 0 upwards
+};
+bool CarSelectBank(const std::vector<CarSelectCode>& codes, GuiArtBank* out, std::string* error);
+
+// The track selection's bank "TRACKMAPS" (single): per track, in the order of its index, a map
+// 96 x 96 of its road drawn from the points of its centreline (x, z), a marker at the start; a
+// track without points gets the empty frame.
+bool TrackMapBank(const std::vector<std::vector<std::pair<float, float>>>& roads, GuiArtBank* out,
+                  std::string* error);
+
+// The track selection's directions "TRACKDIRS" (single, 32 x 32 each): forward, backward, forward
+// mirrored and backward mirrored as an arrow up or down, the mirrored ones with a bar beside it,
+// and the blank frame the direction wheel never shows.
+bool TrackDirectionBank(GuiArtBank* out, std::string* error);
 
 // The demo's banks: "MENU" (single: "OK  ", "BACK", 32 x 16), "ICONS" (atlas: "star" 24 x 24
 // at (0, 0), "ring" 16 x 16 at (0, 24), "dot" 8 x 8 at (16, 24) in a 32 x 64 MAIN) and "HUD"

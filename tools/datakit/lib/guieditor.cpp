@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/datakit/lib/guiscreen.h"
+
 namespace datakit {
 
 const char* const kGuiEditorDialogFile = "Edit\\EditDialogs.gui";
@@ -17,12 +19,17 @@ const uint32_t kBackdropTop = 0xFF343A46u, kBackdropBottom = 0xFF1E2228u;
 
 GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, const std::string& event,
                  const std::string& handler) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 18, text);
+    // The editor's panels hand down their light palette: a button takes the button palette itself.
+    GuiObject button = GuiButton(tag, x, y, w, 18, text, 0);
     button.members.push_back({"GUI.mPalette", kGuiButtonPalette});
-    button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    // No button art for the editor: the library's grey box with the text in it.
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     if (!handler.empty()) button.handlers = {{event, handler}};
+    return button;
+}
+
+// The button made one that stays pressed until pressed again.
+GuiObject CheckButton(GuiObject button) {
+    for (auto& member : button.members)
+        if (member.first == "GButton.mButtonStyle") member.second = "BS_GREYBUTTON|BS_CHECK";
     return button;
 }
 
@@ -42,25 +49,6 @@ GuiObject Parent(GuiObject object, const std::string& childrenFile, std::vector<
     object.childrenFile = childrenFile;
     object.children = std::move(children);
     return object;
-}
-
-// A list's columns: a cell template per column, side by side from the left, a row high. With
-// checks, the first column starts with the box its rows' check marks show in (a click there
-// checks or clears the row).
-GuiObject WithColumns(GuiObject list, const std::vector<int>& widths, int rowHeight, bool checks = false) {
-    const int box = checks ? 18 : 0;
-    int left = box;
-    for (size_t c = 0; c < widths.size(); ++c) {
-        const int width = c == 0 ? widths[c] - box : widths[c];
-        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, width, rowHeight));
-        left += width;
-    }
-    if (checks) {
-        list.children.push_back(GuiWidget("<CHECK0>", "GText", 0, 0, box, rowHeight, "[x]"));
-        list.children.push_back(GuiWidget("<UNCHECK0>", "GText", 0, 0, box, rowHeight, "[ ]"));
-        list.members.push_back({"GListBox.mListStyle", "LS_CHECKSELECT"});
-    }
-    return list;
 }
 
 // ---- the interface ----
@@ -103,13 +91,11 @@ GuiObject TreePanel() {
     properties.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     properties.members.push_back({"GListBox.mRowHeight", "14"});
     properties.handlers = {{"WEVENT_ACCEPT", "GEdit_ACCEPT_Properties"}};
-    properties = WithColumns(properties, {90, kPanelWidth - 90}, 14);
+    properties = GuiWithColumns(properties, {90, kPanelWidth - 90}, 14);
     properties.childrenFile = "Edit\\PropertyColumns.gui";
     kids.push_back(properties);
-    GuiObject marquee = Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
-                               "GEdit_CHECKED_MarqueeButton");
-    marquee.members.back().second = "BS_GREYBUTTON|BS_CHECK";
-    kids.push_back(marquee);
+    kids.push_back(CheckButton(Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
+                                      "GEdit_CHECKED_MarqueeButton")));
     // Three to a row, so that every button lies on the 480-line screen.
     const int columns = 3, width = kPanelWidth / columns;
     int i = 0;
@@ -139,7 +125,7 @@ GuiObject StatusPanel() {
     GuiObject errors = GuiWidget("<ERRORLIST>", "GListBox", 0, 45, width, 480 - top - 45);
     errors.members.push_back({"GListBox.mRowHeight", "12"});
     errors.handlers = {{"GEVENT_BEGIN", "GEdit_BEGIN_ERRORLIST"}};
-    errors = WithColumns(errors, {width}, 12);
+    errors = GuiWithColumns(errors, {width}, 12);
     errors.childrenFile = "Edit\\ErrorListColumns.gui";
     return Parent(GuiWidget("<StatusPanel>", "GWidget", 0, top, width, 480 - top), "Edit\\StatusPanelKids.gui",
                   {fold, fps, handles, type, errors});
@@ -201,7 +187,7 @@ GuiObject List(const std::string& tag, const std::string& className, int y, int 
     list.members.push_back({"GListBox.mRowHeight", "14"});
     const bool two = cells == Cells::kTwo || cells == Cells::kCheckedTwo;
     const bool checks = cells == Cells::kChecked || cells == Cells::kCheckedTwo;
-    return WithColumns(list, two ? std::vector<int>{width / 2, width - width / 2} : std::vector<int>{width}, 14, checks);
+    return GuiWithColumns(list, two ? std::vector<int>{width / 2, width - width / 2} : std::vector<int>{width}, 14, checks);
 }
 
 GuiObject Edit(const std::string& tag, int x, int y, int width) {
@@ -282,9 +268,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
     const char* styles[] = {"<STYLE_BOLD>", "<STYLE_ITALIC>", "<STYLE_UNDERLINE>", "<STYLE_DROP>", "<STYLE_STRIKE>"};
     const char* names[] = {"Bold", "Italic", "Underline", "Drop", "Strike"};
     for (int i = 0; i < 5; ++i) {
-        GuiObject style = Button(styles[i], 80 + (i % 3) * 70, 44 + (i / 3) * 20, 66, names[i], "", "");
-        style.members.back().second = "BS_GREYBUTTON|BS_CHECK";
-        font.push_back(style);
+        font.push_back(CheckButton(Button(styles[i], 80 + (i % 3) * 70, 44 + (i / 3) * 20, 66, names[i], "", "")));
     }
     font.push_back(List("<FACELIST>", "GListBox", 90, 80));
     font.push_back(GuiWidget("<SAMPLETEXT>", "GText", 10, 174, kDialogWidth - 20, 20, "AaBbCc 123"));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/datakit/lib/careertreeart.h"
 #include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guidash.h"
 #include "tools/datakit/lib/guieditor.h"
@@ -9,10 +10,10 @@
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guitourney.h"
-#include "tools/datakit/lib/guitourmenu.h"
 #include "tools/datakit/lib/guinetfe.h"
 #include "tools/datakit/lib/guioptions.h"
 #include "tools/datakit/lib/guiraceoverlays.h"
+#include "tools/datakit/lib/guiscreen.h"
 #include "tools/datakit/lib/texttable.h"
 
 namespace datakit {
@@ -23,33 +24,20 @@ const char* const kButtonStyle = "GS_TAB|GS_NOTIFY";
 // A main menu button; with a next screen (layout, class) it goes on to that screen after its handler.
 GuiObject Button(const std::string& tag, int row, const std::string& text, const std::string& tip,
                  const std::string& handler, const char* nextScreen = nullptr, const char* nextClass = nullptr) {
-    GuiObject button{tag, nextScreen ? "CmnScreenNav" : "GButton", {}, {}, {}, {}, {}};
-    button.members = {{"GUI.mStyle", kButtonStyle},
-                      {"GUI.mTabOrder", std::to_string(row)},
-                      {"GUI.mBounds", GuiRect(220, 100 + row * 40, 200, 30)},
-                      {"GUI.mText", text},
-                      {"GUI.mToolTip", tip},
-                      // No button art in the demo set: the library's grey box with the text in it.
-                      {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
+    GuiObject button = GuiButton(tag, 220, 96 + row * 36, 200, 30, text, row, handler);
+    button.members.push_back({"GUI.mToolTip", tip});
     if (nextScreen) {
+        button.className = "CmnScreenNav";
         button.members.push_back({"CmnScreenNav.mNextScreen", nextScreen});
         button.members.push_back({"CmnScreenNav.mNextScreenClass", nextClass});
     }
-    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
     button.handlers.push_back({"GEVENT_FOCUSSET", "MainMenu_SetTitleText"});
     button.handlers.push_back({"GEVENT_INITIALUPDATE", "MainMenu_SetFocus"});
     return button;
 }
 
 // The game's name over the title dialog and the main menu.
-GuiObject GameTitle() {
-    GuiObject title = GuiWidget("<GAMETITLE>", "GText", 0, 30, 640, 40, "Korvane Zelmora 2");
-    title.members.push_back({"GUI.mStyle", "GS_DISABLE"});
-    title.members.push_back({"GText.mTextStyle", "TS_CENTER|TS_VCENTER"});
-    title.members.push_back({"GUI.mFont", "Title"});
-    title.members.push_back({"GUI.mColor", GuiColor(0xFFFFD040u)});
-    return title;
-}
+GuiObject GameTitle() { return GuiTitle("<GAMETITLE>", 0, 30, 640, 40, "Korvane Zelmora 2"); }
 
 std::vector<GuiObject> MainMenuChildren(bool french) {
     std::vector<GuiObject> kids = {
@@ -68,31 +56,13 @@ std::vector<GuiObject> MainMenuChildren(bool french) {
         Button("<OPTIONS>", 6, "Options", french ? "Reglages et profils" : "Settings and driver profiles", "", "Options",
                "OptionsScreen"),
         Button("<EXIT>", 7, french ? "Quitter" : "Exit", french ? "Quitter le jeu" : "Leave the game", "FE_Exit"),
+        Button("<REPLAYS>", 8, french ? "Reprises" : "Replays", french ? "Revoir une course" : "Watch a race again", "",
+               "Replay", "ReplayScreen"),
     };
-    GuiObject ticker{"<TITLEDATA>",
-                     "MTicker",
-                     {{"MTicker.mMaxMessages", "10"},
-                      {"MTicker.mSpacing", "60"},
-                      {"MTicker.mSpeed", "1.00"},
-                      {"GUI.mBounds", GuiRect(0, 440, 640, 24)}},
-                     {}, {}, {}, {}};
-    kids.push_back(ticker);
+    kids.push_back(GuiTicker("<TITLEDATA>", 0, 440, 640, 24));
     kids.push_back(GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu));
     kids.push_back(GameTitle());
     return kids;
-}
-
-GuiObject Screen(const std::string& instance, const std::string& className, const std::string& childrenFile,
-                 std::vector<GuiObject> children) {
-    GuiObject screen{instance,
-                     className,
-                     {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}, {"GUI.mPalette", kGuiButtonPalette}},
-                     {},
-                     {},
-                     childrenFile,
-                     {}};
-    screen.children = std::move(children);
-    return screen;
 }
 
 bool Append(const std::string& name, const std::vector<GuiObject>& objects, std::vector<BigEntry>* files,
@@ -110,10 +80,10 @@ std::vector<GuiObject> GuiTitleDialogs() {
         GuiObject press{"<PRESS>", "GText", {}, {}, {}, {}, {}};
         press.members = {{"GUI.mBounds", GuiRect(220, 400, 200, 30)},
                          {"GUI.mText", french ? "Appuyez sur une touche" : "Press a key"}};
-        dialogs.push_back(Screen(french ? "LoadScreenF" : "LoadScreen", "TitleScreen",
-                                 french ? "LoadScreenFKids.gui" : "LoadScreenKids.gui",
-                                 {press, GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu),
-                                  GameTitle()}));
+        dialogs.push_back(GuiScreen(french ? "LoadScreenF" : "LoadScreen", "TitleScreen",
+                                    {press, GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu),
+                                     GameTitle()},
+                                    ""));
     }
     return dialogs;
 }
@@ -136,25 +106,32 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
     GuiAddHudOverlays(&all);
     GuiFlowLayouts(&all);
-    GuiAddReplayButtons(&all);
     return all;
 }
 }  // namespace
 
 std::vector<GuiObject> GuiMainMenus() {
-    return {Screen("Main", "MainMenu", "MainKids.gui", MainMenuChildren(false)),
-            Screen("MainF", "MainMenu", "MainFKids.gui", MainMenuChildren(true))};
+    return {GuiScreen("Main", "MainMenu", MainMenuChildren(false), ""),
+            GuiScreen("MainF", "MainMenu", MainMenuChildren(true), "")};
 }
 
 namespace {
 GuiObject PauseButton(const std::string& tag, int row, const std::string& text, const std::string& handler) {
-    GuiObject button = GuiWidget(tag, "GButton", 220, 150 + row * 36, 200, 30, text);
-    button.members.push_back({"GUI.mStyle", kButtonStyle});
-    // No button art in the demo set: the library's grey box with the text in it.
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
-    button.members.push_back({"GUI.mTabOrder", std::to_string(row)});
-    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
-    return button;
+    return GuiButton(tag, 220, 150 + row * 36, 200, 30, text, row, handler);
+}
+
+// A list of chat lines over the race: one column, each line white on a dark strip.
+GuiObject ChatList(const std::string& tag, int x, int y, int width, int height) {
+    GuiObject list = GuiWidget(tag, "GListBox", x, y, width, height);
+    list.members.push_back({"GListBox.mRowHeight", "20"});
+    list.members.push_back({"GUI.mPalette", kGuiChatPalette});
+    list.childrenFile = tag.substr(1, tag.size() - 2) + "Columns.gui";
+    list = GuiWithColumns(list, {width}, 20);
+    for (GuiObject& column : list.children) {
+        column.members.push_back({"GUI.mPalette", kGuiChatPalette});
+        column.members.push_back({"GText.mTextStyle", "TS_BACKGROUND|TS_VCENTER"});
+    }
+    return list;
 }
 
 GuiObject PausePage(const std::string& instance, const std::string& parent, std::vector<GuiObject> children) {
@@ -164,9 +141,7 @@ GuiObject PausePage(const std::string& instance, const std::string& parent, std:
     page.childrenFile = instance.substr(1, instance.size() - 2) + "Kids.gui";
     page.children = std::move(children);
     // The buttons lie in the page, one under the other in their order.
-    for (size_t i = 0; i < page.children.size(); ++i)
-        for (auto& member : page.children[i].members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
+    for (size_t i = 0; i < page.children.size(); ++i) GuiPlace(&page.children[i], 60, 24 + int(i) * 40, 200, 30);
     return page;
 }
 }  // namespace
@@ -193,13 +168,9 @@ std::vector<GuiObject> GuiRaceScreens() {
                                         PauseButton("<SPLIT>", 2, "Split screen", ""),
                                         PauseButton("<CANCEL>", 3, "Back", "")});
 
-    GuiObject list = GuiWidget("<LIST>", "GListBox", 120, 100, 400, 280);
-    list.members.push_back({"GListBox.mRowHeight", "20"});
-    list.childrenFile = "GridListKids.gui";
-    list.children = {GuiWidget("<COLUMN0>", "GText", 0, 0, 40, 20), GuiWidget("<COLUMN1>", "GText", 40, 0, 200, 20),
-                     GuiWidget("<COLUMN2>", "GText", 240, 0, 160, 20)};
+    GuiObject list = GuiList("<LIST>", 120, 100, 400, 280, 20, {40, 200, 160}, "GridListKids.gui");
     GuiObject race = PauseButton("<RACE>", 0, "Race", "");
-    race.members[0] = {"GUI.mBounds", GuiRect(220, 400, 200, 30)};
+    GuiPlace(&race, 220, 400, 200, 30);
     race.handlers = {{"GEVENT_BEGIN", "TZ2StartingGrid::RaceButton"}};
     GuiObject grid = GuiWidget("<STARTINGGRID>", "TZ2StartingGrid", 0, 0, 640, 480);
     grid.childrenFile = "StartingGridKids.gui";
@@ -225,9 +196,11 @@ std::vector<GuiObject> GuiRaceScreens() {
                     quickChat,
                     GuiWidget("<PINGDISPLAY>", "GImageBox", 612, 8, 16, 16),
                     GuiWidget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
-                    GuiWidget("<MSG_LIST>", "GListBox", 60, 90, 520, 280),
+                    ChatList("<MSG_LIST>", 60, 90, 520, 280),
                     chatInput,
-                    GuiWidget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
+                    // under the mirror, over the sky: clear of the map, the gauges and the
+                    // standings a finish shows
+                    ChatList("<CHAT_MSG_LIST>", 200, 80, 240, 100)};
 
     std::vector<GuiObject> screens = {GuiWidget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
                                       GuiWidget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions,
@@ -238,16 +211,9 @@ std::vector<GuiObject> GuiRaceScreens() {
 
 namespace {
 GuiObject ResultsList(const std::string& tag, int columns, int x, int y) {
-    GuiObject list = GuiWidget(tag, "GListBox", x, y, 480, 220);
-    list.members.push_back({"GListBox.mRowHeight", "20"});
-    static const int kWidths[] = {40, 180, 140, 120};
-    int left = 0;
-    for (int c = 0; c < columns; ++c) {
-        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
-        left += kWidths[c];
-    }
-    list.childrenFile = tag.substr(1, tag.size() - 2) + "Columns.gui";
-    return list;
+    const std::vector<int> widths = {40, 180, 140, 120};
+    return GuiList(tag, x, y, 480, 220, 20, std::vector<int>(widths.begin(), widths.begin() + columns),
+                   tag.substr(1, tag.size() - 2) + "Columns.gui");
 }
 
 GuiObject Totals(std::vector<GuiObject> kids) {
@@ -269,8 +235,7 @@ GuiObject Page(const std::string& instance, std::vector<GuiObject> kids) {
 GuiObject NextButton(const std::string& tag, int row, const std::string& text) {
     GuiObject button = PauseButton(tag, row, text, "");
     button.handlers = {{"GEVENT_BEGIN", "TZ2RaceResults::NextButton"}};
-    for (auto& member : button.members)
-        if (member.first == "GUI.mBounds") member.second = GuiRect(220, 330, 200, 30);
+    GuiPlace(&button, 220, 330, 200, 30);
     return button;
 }
 }  // namespace
@@ -291,9 +256,7 @@ std::vector<GuiObject> GuiAfterRaceDialogs() {
     endGame.children = {PauseButton("B1", 0, "Restart", "EndGame_RestartRace"),
                         PauseButton("B2", 1, "View replay", "EndGame_ViewReplay"),
                         PauseButton("B3", 2, "Continue", "EndGame_Continue"), GuiWidget("<TOTAL>", "GText", 60, 200, 200, 24)};
-    for (size_t i = 0; i < 3; ++i)
-        for (auto& member : endGame.children[i].members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
+    for (size_t i = 0; i < 3; ++i) GuiPlace(&endGame.children[i], 60, 24 + int(i) * 40, 200, 30);
 
     GuiObject cops = GuiWidget("<COPVSPERPRESULTS>", "TZ2CopVsPerpResults", 0, 0, 640, 480);
     cops.childrenFile = "CopVsPerpKids.gui";
@@ -303,10 +266,7 @@ std::vector<GuiObject> GuiAfterRaceDialogs() {
     replay.childrenFile = "ReplayControlsKids.gui";
     const char* const controls[][2] = {{"<SLOWER>", "<<"}, {"<PAUSE_PLAY>", ""}, {"<FASTER>", ">>"}, {"<EJECT>", "Eject"}};
     for (int i = 0; i < 4; ++i) {
-        GuiObject button = PauseButton(controls[i][0], i, controls[i][1], "");
-        for (auto& member : button.members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(10 + i * 80, 15, 70, 30);
-        replay.children.push_back(button);
+        replay.children.push_back(GuiButton(controls[i][0], 10 + i * 80, 15, 70, 30, controls[i][1], i));
     }
     replay.children.push_back(GuiWidget("<SPEED>", "GText", 330, 20, 60, 20));
     return {results, endGame, cops, replay};
@@ -318,9 +278,7 @@ std::vector<GuiObject> GuiNetworkDialogs() {
     const char* const buttons[][2] = {{"<SERVER>", "Server set-up"}, {"<CAR>", "Choose car"}, {"<HUD>", "HUD"},
                                       {"<AUDIO>", "Audio"},          {"<DISCONNECT>", "Disconnect"}, {"<OK>", "OK"}};
     for (int i = 0; i < 6; ++i) {
-        GuiObject button = PauseButton(buttons[i][0], i, buttons[i][1], "");
-        button.members[0] = {"GUI.mBounds", GuiRect(50, 24 + i * 40, 200, 30)};
-        options.children.push_back(button);
+        options.children.push_back(GuiButton(buttons[i][0], 50, 24 + i * 40, 200, 30, buttons[i][1], i));
     }
     GuiObject audio = GuiWidget("<AUDIO_OPTIONS>", "GDialog", 170, 140, 300, 200, "Audio");
     GuiObject hud = GuiWidget("<HUD_OPTIONS>", "GDialog", 170, 140, 300, 200, "HUD");
@@ -345,72 +303,66 @@ GuiObject GuiImeDebugScreen() {
 
 // The network lobby: players, chat history and the chat entry.
 GuiObject GuiLobbyScreen() {
-    return Screen("Lobby", "LobbyScreen", "LobbyKids.gui",
-                  {GuiWidget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), GuiWidget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
-                   GuiWidget("<CHAT>", "GEditText", 220, 400, 400, 20)});
+    return GuiScreen("Lobby", "LobbyScreen",
+                     {GuiList("<PLAYER_LIST>", 20, 60, 180, 360, 20, {180}, "LobbyPlayerColumns.gui"),
+                      GuiList("<CHAT_LIST>", 220, 60, 400, 320, 20, {400}, "LobbyChatColumns.gui"),
+                      GuiEditField("<CHAT>", 220, 400, 400, 20, 0)},
+                     "");
 }
 
 // The multiplayer screen and its two views: the server list and the join-by-address page.
 std::vector<GuiObject> GuiMultiplayerLayouts() {
-    const auto placed = [](GuiObject object, int x, int y, int w, int h) {
-        for (auto& member : object.members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(x, y, w, h);
-        return object;
-    };
     GuiObject spin = GuiWidget("<SPIN>", "TypeSpinCtl", 20, 20, 300, 28);
     spin.members.push_back({"GUI.mStyle", kButtonStyle});
     spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kMPBrowserView"});
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<SPIN>"});
     GuiAddSpinParts(&spin, 300, 28);
-    GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
-    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
-    ticker.members.push_back({"MTicker.mSpacing", "60"});
-    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
-    GuiObject back = placed(PauseButton("<BACK>", 0, "Back", "FE_PreviousScreen"), 20, 400, 120, 30);
-    GuiObject retest = placed(PauseButton("<RETEST>", 1, "Retest", ""), 160, 400, 120, 30);
-    GuiObject screen = Screen("Multiplayer", "MultiplayerScreen", "MultiplayerKids.gui",
-                              {spin, GuiWidget("<NAME>", "GEditText", 340, 20, 280, 24), back, retest,
-                               GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
-                               GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
-                               GuiWidget("<version>", "GText", 500, 420, 120, 16), ticker});
-    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
+    GuiObject screen = GuiScreen("Multiplayer", "MultiplayerScreen",
+                                 {spin, GuiEditField("<NAME>", 340, 20, 280, 24, 3),
+                                  GuiButton("<BACK>", 20, 400, 120, 30, "Back", 0, "FE_PreviousScreen"),
+                                  GuiButton("<RETEST>", 160, 400, 120, 30, "Retest", 1),
+                                  GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
+                                  GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
+                                  GuiWidget("<version>", "GText", 500, 420, 120, 16),
+                                  GuiTicker("<FOCUS_STATE>", 0, 440, 640, 24)});
 
     // Each view is a tab stop right behind the spin, so the keys lead from the spin into it.
     GuiObject list = GuiWidget("Browser", "BrowserView", 20, 60, 600, 330);
     list.members.push_back({"GUI.mStyle", "GS_TAB"});
     list.childrenFile = "BrowserKids.gui";
-    const char* const headers[] = {"Name", "Address", "Game", "Ping", "Password", "Players"};
-    for (int i = 0; i < 6; ++i) {
-        list.children.push_back(
-            placed(PauseButton("<STEXT" + std::to_string(i + 1) + ">", 10 + i, headers[i], ""), i * 100, 0, 100, 20));
+    // The server list draws each row's cells in the columns' order: name, players, ping, address,
+    // game type, password; each header stands over its column and sorts by it.
+    static const struct {
+        const char* tag;
+        const char* text;
+        int width;
+    } kColumns[] = {{"<STEXT1>", "Name", 190},    {"<STEXT6>", "Players", 60}, {"<STEXT4>", "Ping", 60},
+                    {"<STEXT2>", "Address", 110}, {"<STEXT3>", "Game", 100},   {"<STEXT5>", "Password", 80}};
+    std::vector<int> widths;
+    int left = 0;
+    for (int c = 0; c < 6; ++c) {
+        list.children.push_back(GuiButton(kColumns[c].tag, left, 0, kColumns[c].width, 20, kColumns[c].text, 10 + c));
+        widths.push_back(kColumns[c].width);
+        left += kColumns[c].width;
     }
-    // The server list draws each row's six cells through its column templates, in the columns'
-    // order: name, players, ping, address, game type, password.
-    GuiObject servers = GuiWidget("<SERVERLIST>", "GListBox", 0, 20, 600, 220);
-    servers.members.push_back({"GUI.mStyle", kButtonStyle});
-    servers.members.push_back({"GListBox.mRowHeight", "20"});
-    servers.childrenFile = "ServerListColumns.gui";
-    const int columnLeft[] = {0, 160, 220, 300, 420, 540, 600};
-    for (int c = 0; c < 6; ++c)
-        servers.children.push_back(
-            GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", columnLeft[c], 0, columnLeft[c + 1] - columnLeft[c], 20));
-    list.children.push_back(servers);
+    list.children.push_back(GuiList("<SERVERLIST>", 0, 20, 600, 220, 20, widths, "ServerListColumns.gui", 3));
     for (int i = 0; i < 3; ++i) {
         const char* const tags[] = {"<TRACK>", "<CLASS>", "<DEDICATED>"};
         list.children.push_back(GuiWidget(tags[i], "GText", 0, 250 + i * 20, 400, 18));
     }
     const char* const buttons[][2] = {{"<HOST>", "Host"}, {"<JOIN>", "Join"}, {"<REFRESH>", "Refresh"}};
     for (int i = 0; i < 3; ++i) {
-        list.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 420, 250 + i * 26, 160, 24));
+        list.children.push_back(GuiButton(buttons[i][0], 420, 250 + i * 26, 160, 24, buttons[i][1], i));
     }
 
     GuiObject direct = GuiWidget("DirectIP", "PrivateView", 20, 60, 600, 330);
     direct.members.push_back({"GUI.mStyle", "GS_TAB"});
     direct.childrenFile = "DirectIPKids.gui";
-    direct.children = {GuiWidget("<IP>", "GEditText", 0, 0, 300, 24), GuiWidget("<IPS>", "GListBox", 0, 40, 300, 200)};
-    for (GuiObject& child : direct.children) child.members.push_back({"GUI.mStyle", kButtonStyle});
+    // The keys lead from Host to the recent addresses, the address and Join.
+    direct.children = {GuiEditField("<IP>", 0, 0, 300, 24, 2),
+                       GuiList("<IPS>", 0, 40, 300, 200, 20, {300}, "RecentAddressColumns.gui", 1)};
     for (int i = 0; i < 2; ++i) {
-        direct.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 320, i * 30, 160, 24));
+        direct.children.push_back(GuiButton(buttons[i][0], 320, i * 30, 160, 24, buttons[i][1], i * 3));
     }
     return {screen, list, direct};
 }
@@ -422,29 +374,24 @@ std::vector<GuiObject> GuiOptionPages() {
         {"Credits", "GWidget"},           {"DeadZone", "GWidget"},    {"ForceFeedback", "GWidget"},
     };
     std::vector<GuiObject> out;
-    for (const auto& page : pages) out.push_back(GuiWidget(page[0], page[1], 0, 0, 560, 300));
+    // Each page is a tab stop, so that the keys lead from the page chooser onto the page's controls.
+    for (const auto& page : pages) {
+        out.push_back(GuiWidget(page[0], page[1], 0, 0, 560, 300));
+        out.back().members.push_back({"GUI.mStyle", "GS_TAB"});
+    }
     // The profile page: its four buttons, the current name, the statistics and their pages.
     GuiObject& profile = out[5];
     profile.childrenFile = "DriverProfileKids.gui";
-    // A tab stop, so that the keys lead from the page chooser onto the page's buttons.
-    profile.members.push_back({"GUI.mStyle", "GS_TAB"});
     const char* const buttons[][2] = {{"<NEW>", "New"}, {"<DELETE>", "Delete"}, {"<LOAD>", "Load"}, {"<SAVE>", "Save"}};
     for (int i = 0; i < 4; ++i) {
-        GuiObject button = GuiWidget(buttons[i][0], "GButton", 20 + i * 130, 10, 120, 28);
-        button.members.push_back({"GUI.mStyle", kButtonStyle});
-        button.members.push_back({"GUI.mTabOrder", std::to_string(i)});
-        button.members.push_back({"GUI.mText", buttons[i][1]});
-        profile.children.push_back(button);
+        profile.children.push_back(GuiButton(buttons[i][0], 20 + i * 130, 10, 120, 28, buttons[i][1], i));
     }
     profile.children.push_back(GuiWidget("<CURRP>", "GText", 20, 44, 520, 20));
-    GuiObject chooser = GuiWidget("<DPL>", "ToggleButton", 20, 68, 300, 28);
-    chooser.members.push_back({"GUI.mStyle", kButtonStyle});
-    chooser.members.push_back({"GUI.mTabOrder", "4"});
+    GuiObject chooser = GuiToggle("<DPL>", 20, 68, 300, 28, 4);
     chooser.members.push_back({"ToggleButton.mListName", "<DRIVER_STATS>"});
+    chooser.members.push_back({"ToggleButton.mDataEnum", "kDriverStatsList"});
     profile.children.push_back(chooser);
-    GuiObject stats = GuiWidget("<DSTATS>", "GListBox", 20, 100, 520, 190);
-    stats.members.push_back({"GListBox.mRowHeight", "18"});
-    profile.children.push_back(stats);
+    profile.children.push_back(GuiList("<DSTATS>", 20, 100, 520, 200, 18, {520}, "DriverStatsColumns.gui", 5));
     // The credits page scrolls the credits texts up to the last one.
     GuiObject credits = GuiWidget("<credits>", "TZ2Credits", 20, 10, 520, 280);
     credits.members.push_back({"TZ2Credits.mDelta", "1"});
@@ -468,18 +415,16 @@ struct ChallengeToggle {
 
 // A set-up choice: its name on the left, the toggle showing the chosen value on the right.
 GuiObject OptionToggle(const std::string& tag, const std::string& field, int row) {
-    GuiObject toggle = GuiWidget(tag, "ToggleButton", 230, 10 + row * 32, 300, 28);
-    toggle.members.push_back({"GUI.mStyle", kButtonStyle});
-    toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
-    toggle.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
+    GuiObject toggle = GuiToggle(tag, 230, 10 + row * 32, 300, 28, row);
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
-    GuiAddToggleTag(&toggle, 300, 28);
     return toggle;
 }
 
 GuiObject ChallengePage(const std::string& instance, const std::string& className,
                         const std::vector<ChallengeToggle>& toggles) {
     GuiObject page = GuiWidget(instance, className, 0, 0, 560, 300);
+    // A tab stop, so that the keys lead from the race type onto the page's toggles.
+    page.members.push_back({"GUI.mStyle", "GS_TAB"});
     page.childrenFile = instance + "Kids.gui";
     for (size_t i = 0; i < toggles.size(); ++i) {
         page.children.push_back(OptionToggle(toggles[i].tag, toggles[i].field, int(i)));
@@ -516,38 +461,45 @@ std::vector<GuiObject> GuiChallengePages() {
 std::vector<GuiObject> GuiCareerScreens() {
     std::vector<GuiObject> screens;
     for (const char* career : {"Zelmora", "Championship"}) {
-        GuiObject tree{"<TREE>", "TreeWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 400)}}, {}, {}, {}, {}};
+        // The tree stands in front of the front-end camera, its node pictures from the node bank.
+        GuiObject tree = GuiWidget("<TREE>", "TreeWidget", 0, 0, 640, 400);
+        tree.members.push_back({"TreeWidget.m_NewTexFile", "TREENODES.fsh"});
+        tree.members.push_back({"TreeWidget.mZoomStopPoint", "-4.00"});
+        tree.members.push_back({"ActorWidget.mAnimation", std::to_string(kCareerTreeClip)});
+        tree.members.push_back({"VexlWidget.mPosition", "[0.00, -1.70, 7.50]"});
+        tree.members.push_back({"VexlWidget.mZoomStep", "15.00"});
         GuiObject title{"<TREE_DATA>", "GText", {{"GUI.mBounds", GuiRect(120, 410, 400, 24)}}, {}, {}, {}, {}};
         std::vector<GuiObject> kids = {tree, title};
         for (int node = 0; node < kCareerTreeButtons; ++node) {
             char name[8];
             std::snprintf(name, sizeof name, "bt_%02d", node);
-            GuiObject button{name, "GButton", {}, {}, {}, {}, {}};
-            button.members = {{"GUI.mStyle", kButtonStyle},
-                              {"GUI.mTabOrder", std::to_string(node)},
-                              {"GUI.mBounds", GuiRect(40 + node * 140, 440, 120, 30)},
-                              {"GUI.mText", "Event " + std::to_string(node + 1)},
-                              {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
-            kids.push_back(button);
+            kids.push_back(GuiButton(name, 40 + node * 140, 440, 120, 30, "Event " + std::to_string(node + 1), node));
         }
-        GuiObject screen = Screen(career, "TreeScreen", std::string(career) + "Kids.gui", kids);
         // Esc clears the chosen event on the way back.
-        screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious_TreeToCarSelect"}};
-        screens.push_back(screen);
+        screens.push_back(GuiScreen(career, "TreeScreen", kids, "FE_KeyDownCancelToPrevious_TreeToCarSelect"));
     }
     return screens;
 }
 
+// The event's race type, status, objective and rewards on a panel; Race takes the event (Enter
+// too) and Back closes the dialog (Esc too).
 GuiObject GuiTreeEventDialog() {
-    GuiObject dialog{"TreeEvent", "TreeEventDlg", {{"GUI.mBounds", GuiRect(120, 100, 400, 260)}}, {}, {}, {}, {}};
-    dialog.childrenFile = "TreeEventKids.gui";
+    GuiObject dialog = GuiDialog("TreeEvent", "TreeEventDlg", 120, 80, 400, 320, "TreeEventKids.gui");
     const char* const texts[] = {"<EVENT_ID>", "<EVENT_STATUS>", "<EVENT_OBJECTIVE>", "<REWARD>"};
-    const int heights[] = {24, 24, 60, 80};
-    int y = 10;
+    const int heights[] = {26, 24, 64, 72};
+    int y = 14;
     for (int i = 0; i < 4; ++i) {
-        dialog.children.push_back({texts[i], "GText", {{"GUI.mBounds", GuiRect(10, y, 380, heights[i])}}, {}, {}, {}, {}});
-        y += heights[i] + 8;
+        GuiObject text = GuiWidget(texts[i], "GText", 20, y, 360, heights[i]);
+        text.members.push_back({"GText.mTextStyle", i == 0 ? "TS_CENTER|TS_VCENTER" : "TS_WORDWRAP"});
+        if (i == 0) {
+            text.members.push_back({"GUI.mFont", "Title"});
+            text.members.push_back({"GUI.mColor", GuiColor(0xFFFFD040u)});
+        }
+        dialog.children.push_back(text);
+        y += heights[i] + 10;
     }
+    dialog.children.push_back(GuiButton("<OK>", 60, 270, 120, 30, "Race", 0));
+    dialog.children.push_back(GuiButton("<CANCEL>", 220, 270, 120, 30, "Back", 1));
     return dialog;
 }
 

@@ -32,15 +32,18 @@ struct Place {
 };
 
 // Where the fields a driver reads most sit on the 640 x 480 screen; every other field goes into
-// the column at the right.
+// the column at the right, under the place and the gap.
 const Place kPlaces[] = {
     {"HT_SPEED", 470, 400, 160, 30, "Nhud Lrg"},     {"HT_GEAR", 580, 360, 50, 30, "Nhud Lrg"},
     {"HT_TACH", 470, 440, 160, 20, "Nhud Med"},      {"HT_TRANSMISION", 540, 360, 30, 30, "Nhud Med"},
     {"HT_STATSLABEL_1", 10, 10, 90, 20, "Nhud Med"}, {"HT_STATS_1", 100, 10, 120, 20, "Nhud Med"},
     {"HT_STATSLABEL_2", 10, 32, 90, 20, "Nhud Med"}, {"HT_STATS_2", 100, 32, 120, 20, "Nhud Med"},
     {"HT_STATSLABEL_3", 10, 54, 90, 20, "Nhud Med"}, {"HT_STATS_3", 100, 54, 120, 20, "Nhud Med"},
-    {"HT_POSITION", 540, 10, 50, 30, "Nhud Lrg"},    {"HT_POS_DIVIDER", 590, 10, 12, 30, "Nhud Lrg"},
-    {"HT_NUM_RACERS", 602, 10, 30, 30, "Nhud Lrg"},  {"H_CHECKPOINT_TIME", 290, 10, 60, 30, "Nhud Lrg"},
+    // The place under its title, the gap to the car ahead under its own.
+    {"HT_SPLITS_TITLE", 540, 8, 92, 18, "Nhud Med"}, {"HT_POSITION", 540, 26, 50, 30, "Nhud Lrg"},
+    {"HT_POS_DIVIDER", 590, 26, 12, 30, "Nhud Lrg"}, {"HT_NUM_RACERS", 602, 26, 30, 30, "Nhud Lrg"},
+    {"HT_SPLITS_OVERALL_TITLE", 540, 60, 92, 16, "Nhud Med"}, {"HT_SPLITS_OVERALL", 540, 76, 92, 20, "Nhud Med"},
+    {"H_CHECKPOINT_TIME", 290, 10, 60, 30, "Nhud Lrg"},
     {"HT_CP_TIME_SHADOW", 292, 12, 60, 30, "Nhud Lrg"}, {"HT_CHECKPOINT_TIME_TITLE", 290, 40, 60, 20, "Nhud Med"},
     {"HT_SHIFT_NOW", 270, 300, 100, 30, "Nhud Lrg"}, {"HT_MUSIC", 220, 420, 200, 20, "Nhud Med"},
     {"HT_LEADERBOARD_BOX", 0, 0, 200, 20, "Nhud Med"},
@@ -50,7 +53,7 @@ const Place kPlaces[] = {
 Place PlaceOf(const std::string& type, int value) {
     for (const Place& p : kPlaces)
         if (type == p.type) return p;
-    return Place{nullptr, 540, 70 + (value % 20) * 18, 90, 16, "Nhud Med"};
+    return Place{nullptr, 540, 110 + (value % 20) * 16, 90, 16, "Nhud Med"};
 }
 
 GuiObject Field(const std::string& type, int value) {
@@ -208,8 +211,10 @@ std::vector<GuiObject> GuiHudLayouts() {
         GuiWidget("LapsTimeBox", "GWidget", 0, 0, 230, 80),        GuiWidget("SplitsTimeBox", "GWidget", 400, 60, 240, 200),
     };
     const int count = int(sizeof(kTypes) / sizeof(kTypes[0]));
+    // The speed shows once, with its unit: the bare figure stays out.
     for (int value = 0; value < count; ++value)
-        if (std::string(kTypes[value]) != "HT_LEADERBOARD_BOX") fields.push_back(Field(kTypes[value], value));
+        if (std::string(kTypes[value]) != "HT_LEADERBOARD_BOX" && std::string(kTypes[value]) != "HT_SPEEDRAW")
+            fields.push_back(Field(kTypes[value], value));
     fields.push_back(LeaderboardBox());
     for (GuiObject& instrument : Instruments()) fields.push_back(std::move(instrument));
     GuiObject view{"HudView", "HudView", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudViewKids.gui", {}};

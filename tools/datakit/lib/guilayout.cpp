@@ -19,6 +19,22 @@ GuiObject GuiWidget(const std::string& instance, const std::string& className, i
     return object;
 }
 
+GuiObject GuiWithColumns(GuiObject list, const std::vector<int>& widths, int rowHeight, bool checks) {
+    const int box = checks ? 18 : 0;
+    int left = box;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        const int width = c == 0 ? widths[c] - box : widths[c];
+        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, width, rowHeight));
+        left += width;
+    }
+    if (checks) {
+        list.children.push_back(GuiWidget("<CHECK0>", "GText", 0, 0, box, rowHeight, "[x]"));
+        list.children.push_back(GuiWidget("<UNCHECK0>", "GText", 0, 0, box, rowHeight, "[ ]"));
+        list.members.push_back({"GListBox.mListStyle", "LS_CHECKSELECT"});
+    }
+    return list;
+}
+
 GuiObject GuiPanel(const std::string& instance, int x, int y, int width, int height, uint32_t top, uint32_t bottom) {
     GuiObject panel = GuiWidget(instance, "GImageBox", x, y, width, height);
     panel.members.push_back({"GUI.mStyle", "GS_DISABLE|GS_OVERLAP"});

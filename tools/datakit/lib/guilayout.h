@@ -50,6 +50,11 @@ GuiObject GuiWidget(const std::string& instance, const std::string& className, i
 // the top colour to the bottom one, with a thin frame.
 GuiObject GuiPanel(const std::string& instance, int x, int y, int width, int height, uint32_t top, uint32_t bottom);
 
+// A list's columns: a cell template per column, side by side from the left, a row high (a list
+// without them draws no text). With checks, the first column starts with the box its rows'
+// check marks show in (a click there checks or clears the row).
+GuiObject GuiWithColumns(GuiObject list, const std::vector<int>& widths, int rowHeight, bool checks = false);
+
 // A toggle's "<TAG>" child: the chosen item's text, centred across the whole toggle.
 void GuiAddToggleTag(GuiObject* toggle, int width, int height);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/datakit/lib/guiresources.h"
+#include "tools/datakit/lib/guiscreen.h"
 
 namespace datakit {
 
@@ -18,6 +19,9 @@ const int kTextTop = 36;
 const int kButtonGap = 12;
 const int kButtonHeight = 26;
 const int kBottomMargin = 12;
+// The text entry's field, and what the box adds around it.
+const int kEditHeight = 20;
+const int kEditMargins = 16;
 
 GuiObject Text(const std::string& tag, int y, int width, int height, const std::string& style) {
     GuiObject text{tag, "GText", {}, {}, {}, {}, {}};
@@ -27,13 +31,7 @@ GuiObject Text(const std::string& tag, int y, int width, int height, const std::
 }
 
 GuiObject Button(int number, int x, int y, int width) {
-    GuiObject button{"<B" + std::to_string(number) + ">", "GButton", {}, {}, {}, {}, {}};
-    button.members = {{"GUI.mStyle", "GS_TAB|GS_NOTIFY"},
-                      {"GUI.mTabOrder", std::to_string(number)},
-                      {"GUI.mBounds", GuiRect(x, y, width, kButtonHeight)},
-                      // No button art in the demo set: the library's grey box with the text in it.
-                      {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
-    return button;
+    return GuiButton("<B" + std::to_string(number) + ">", x, y, width, kButtonHeight, "", number);
 }
 
 // Buttons side by side, centred in the box.
@@ -46,11 +44,8 @@ void AddButtons(GuiObject* box, int first, int count, int y, const BoxSize& size
 }
 
 GuiObject Box(const std::string& name, int width, int height) {
-    GuiObject box{name, "GMsgBox", {}, {}, {}, name + "Kids.gui", {}};
-    box.members = {{"GUI.mBounds", GuiRect((640 - width) / 2, 160, width, height)},
-                   {"GUI.mFont", "Message"},
-                   {"GUI.mPalette", kGuiButtonPalette}};
-    box.children.push_back(GuiPanel("<PANEL>", 0, 0, width, height, 0xFF303C60u, 0xFF141A2Cu));
+    GuiObject box = GuiDialog(name, "GMsgBox", (640 - width) / 2, 160, width, height, name + "Kids.gui");
+    box.members.push_back({"GUI.mFont", "Message"});
     return box;
 }
 
@@ -66,15 +61,16 @@ GuiObject MessageBox(int buttons, bool large) {
 }
 
 // Title, text, the edit field below it and OK / Cancel as "<B1>" and "<B3>"; "<B2>" stays hidden.
+// The box puts the edit field under the text and grows by the field and its margins, but moves
+// the buttons down by the text alone: they stand that much lower from the start.
 GuiObject InputBox() {
     const BoxSize& size = kNormal;
-    const int buttonTop = kTextTop + kButtonGap;
-    GuiObject box = Box("Generic2b1e", size.width, buttonTop + kButtonHeight + kBottomMargin);
+    const int buttonTop = kTextTop + kEditHeight + kEditMargins + kButtonGap;
+    GuiObject box = Box("Generic2b1e", size.width, kTextTop + kButtonGap + kButtonHeight + kBottomMargin);
     box.children.push_back(Text("<TITLE>", 8, size.width, 20, "TS_CENTER"));
     box.children.push_back(Text("<TEXT>", kTextTop, size.width, 0, "TS_WORDWRAP|TS_CENTER"));
-    GuiObject edit{"<EDIT>", "GEditText", {}, {}, {}, {}, {}};
-    edit.members = {{"GUI.mStyle", "GS_TAB"}, {"GUI.mBounds", GuiRect(20, kTextTop, size.width - 40, 20)},
-                    {"GEditText.mMaxChars", "24"}};
+    GuiObject edit = GuiEditField("<EDIT>", 20, kTextTop, size.width - 40, kEditHeight, 0);
+    edit.members.push_back({"GEditText.mMaxChars", "24"});
     box.children.push_back(edit);
     AddButtons(&box, 1, 3, buttonTop, size);
     return box;
@@ -97,12 +93,7 @@ GuiObject LoadProfileBox() {
     GuiObject box = Box("LoadProfile", size.width, buttonTop + kButtonHeight + kBottomMargin);
     box.children.push_back(Text("<TITLE>", 8, size.width, 20, "TS_CENTER"));
     box.children.push_back(Text("<TEXT>", kTextTop - 20, size.width, 20, "TS_CENTER"));
-    GuiObject names{"<PROFILES>", "ToggleButton", {}, {}, {}, {}, {}};
-    names.members = {{"GUI.mStyle", "GS_TAB|GS_NOTIFY"}, {"GUI.mTabOrder", "0"},
-                     {"GUI.mBounds", GuiRect(20, kTextTop + 4, size.width - 40, 24)},
-                     {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
-    GuiAddToggleTag(&names, size.width - 40, 24);
-    box.children.push_back(names);
+    box.children.push_back(GuiToggle("<PROFILES>", 20, kTextTop + 4, size.width - 40, 24, 0));
     box.children.push_back(Button(1, size.width / 2 - size.buttonWidth - 5, buttonTop, size.buttonWidth));
     box.children.push_back(Button(3, size.width / 2 + 5, buttonTop, size.buttonWidth));
     return box;

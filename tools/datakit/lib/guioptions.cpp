@@ -5,6 +5,7 @@
 
 #include "tools/datakit/lib/guiflow.h"
 #include "tools/datakit/lib/guiresources.h"
+#include "tools/datakit/lib/guiscreen.h"
 
 namespace datakit {
 
@@ -18,25 +19,11 @@ GuiObject Label(const std::string& tag, int x, int y, int w, const std::string& 
     return label;
 }
 
-GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, int tab) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 26);
-    button.members.push_back({"GUI.mStyle", kNotifyStyle});
-    button.members.push_back({"GUI.mTabOrder", std::to_string(tab)});
-    button.members.push_back({"GUI.mText", text});
-    // No button art in the demo set: the library's grey box with the text in it.
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
-    return button;
-}
-
 GuiObject Toggle(const std::string& tag, const std::string& field, const std::string& list, int row, bool fill = true) {
-    GuiObject toggle = GuiWidget(tag, "ToggleButton", 240, 10 + row * 34, 300, 26);
-    toggle.members.push_back({"GUI.mStyle", kNotifyStyle});
-    toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
-    toggle.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
+    GuiObject toggle = GuiToggle(tag, 240, 10 + row * 34, 300, 26, row);
     if (!list.empty()) toggle.members.push_back({"ToggleButton.mListName", list});
     if (!fill) toggle.members.push_back({"ToggleButton.mbPopulateFromList", "0"});
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
-    GuiAddToggleTag(&toggle, 300, 26);
     return toggle;
 }
 
@@ -65,20 +52,18 @@ void Fill(GuiObject* page, std::vector<GuiObject> children) {
 }
 
 void ControlsPage(GuiObject* page) {
-    GuiObject list = GuiWidget("<LIST>", "GListBox", 0, 0, 380, 280);
-    list.members.push_back({"GUI.mStyle", kNotifyStyle});
-    list.members.push_back({"GListBox.mRowHeight", "16"});
+    // Each action's name and the key or button it is bound to.
     GuiObject controls = GuiWidget("<CONTROLS>", "GWidget", 10, 10, 380, 280);
     controls.childrenFile = "ControlsListKids.gui";
-    controls.children = {list};
-    GuiObject modify = Button("<MODIFY>", 410, 10, 140, "Change", 1);
+    controls.children = {GuiList("<LIST>", 0, 0, 380, 280, 16, {220, 160}, "ControlsListColumns.gui", 0)};
+    GuiObject modify = GuiButton("<MODIFY>", 410, 10, 140, 26, "Change", 1);
     modify.commands = {{"BEVENT_PRESSED", "MODIFYCONTROL"}};
-    GuiObject cancel = Button("<CANCEL>", 410, 150, 140, "Undo changes", 4);
+    GuiObject cancel = GuiButton("<CANCEL>", 410, 150, 140, 26, "Undo changes", 4);
     cancel.handlers = {{"BEVENT_PRESSED", "ControllerScreen::CancelChanges"}};
-    GuiObject defaults = Button("<DEFAULTS>", 410, 186, 140, "Defaults", 5);
+    GuiObject defaults = GuiButton("<DEFAULTS>", 410, 186, 140, 26, "Defaults", 5);
     defaults.handlers = {{"BEVENT_PRESSED", "ControllerScreen::ResetToDefaults"}};
-    Fill(page, {controls, modify, Button("<DEADZONE>", 410, 50, 140, "Dead zones", 2),
-                Button("<FFB>", 410, 86, 140, "Force feedback", 3), cancel, defaults});
+    Fill(page, {controls, modify, GuiButton("<DEADZONE>", 410, 50, 140, 26, "Dead zones", 2),
+                GuiButton("<FFB>", 410, 86, 140, 26, "Force feedback", 3), cancel, defaults});
 }
 
 // The race-music slider tells the page to let the race music be heard; the others the menu's.
@@ -140,14 +125,6 @@ void ForceFeedbackPage(GuiObject* page) {
 }
 
 GuiObject OptionsScreen() {
-    GuiObject screen{"Options",
-                     "OptionsScreen",
-                     {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}, {"GUI.mPalette", kGuiButtonPalette}},
-                     {},
-                     {},
-                     "OptionsKids.gui",
-                     {}};
-    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
     GuiObject selector = GuiWidget("<OPTTAB>", "TypeSpinCtl", 140, 20, 360, 28);
     selector.members.push_back({"GUI.mStyle", kNotifyStyle});
     selector.members.push_back({"GUI.mTabOrder", "0"});
@@ -160,17 +137,12 @@ GuiObject OptionsScreen() {
     GuiObject view = GuiWidget("<VIEW>", "TZ2OptionsView", 40, 60, 560, 300);
     view.members.push_back({"GUI.mStyle", "GS_TAB"});
     view.members.push_back({"GUI.mTabOrder", "1"});
-    GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
-    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
-    ticker.members.push_back({"MTicker.mSpacing", "60"});
-    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
     GuiObject build = Label("<build>", 500, 410, 130, "");
     build.members.push_back({"GUI.mStyle", "GS_HIDE"});
     build.handlers = {{"GEVENT_INITIALUPDATE", "FE_SetBuildInfo"}};
-    GuiObject back = Button("<BACK>", 20, 400, 120, "Back", 2);
-    back.handlers = {{"BEVENT_PRESSED", "FE_PreviousScreen"}};
-    screen.children = {selector, view, ticker, build, back};
-    return screen;
+    return GuiScreen("Options", "OptionsScreen",
+                     {selector, view, GuiTicker("<FOCUS_STATE>", 0, 440, 640, 24), build,
+                      GuiButton("<BACK>", 20, 400, 120, 30, "Back", 2, "FE_PreviousScreen")});
 }
 
 // The capture box: a title and the prompt; the dialog ends itself once an input is taken.
@@ -186,8 +158,8 @@ GuiObject RemapDialog() {
 }
 
 GuiObject OkCancel(GuiObject dialog, int y) {
-    dialog.children.push_back(Button("<OK>", 60, y, 100, "OK", 90));
-    dialog.children.push_back(Button("<CANCEL>", 180, y, 100, "Cancel", 91));
+    dialog.children.push_back(GuiButton("<OK>", 60, y, 100, 26, "OK", 90));
+    dialog.children.push_back(GuiButton("<CANCEL>", 180, y, 100, 26, "Cancel", 91));
     return dialog;
 }
 

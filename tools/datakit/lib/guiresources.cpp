@@ -19,6 +19,8 @@ std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes) {
 
 const char kGuiButtonPalette[] = "Button";
 const char kGuiLightPalette[] = "Light";
+const char kGuiFieldPalette[] = "Field";
+const char kGuiChatPalette[] = "Chat";
 
 std::vector<GuiPaletteSpec> GuiDemoPalettes() {
     return {{kGuiButtonPalette,
@@ -30,7 +32,24 @@ std::vector<GuiPaletteSpec> GuiDemoPalettes() {
              {{"CLRS_NORMAL", 0xFFE0E0E0u},
               {"CLRS_FOCUS", 0xFFFFD040u},
               {"CLRS_DISABLED", 0xFF808080u},
-              {"CLRS_SELECTED", 0xFFFFFFFFu}}}};
+              {"CLRS_SELECTED", 0xFFFFFFFFu},
+              {"CLRS_DIVIDOR", 0xFF404858u},
+              {"CLRS_HILITE", 0xFF304878u}}},
+            {kGuiFieldPalette,
+             {{"CLRS_NORMAL", 0xFFE0E0E0u},
+              {"CLRS_FOCUS", 0xFFFFD040u},
+              {"CLRS_DISABLED", 0xFF808080u},
+              {"CLRS_SELECTED", 0xFFFFFFFFu},
+              {"CLRS_BACKGROUND", 0xFF101828u},
+              {"CLRS_EDGE", 0xFF6070A0u},
+              {"CLRS_CARET", 0xFFFFFFFFu},
+              {"CLRS_HILITE", 0xFF304878u}}},
+            {kGuiChatPalette,
+             {{"CLRS_NORMAL", 0xFFFFFFFFu},
+              {"CLRS_FOCUS", 0xFFFFD040u},
+              {"CLRS_DISABLED", 0xFFC0C0C0u},
+              {"CLRS_SELECTED", 0xFFFFFFFFu},
+              {"CLRS_BACKGROUND", 0xA0000000u}}}};
 }
 
 std::string FontsGdcText(const std::vector<GuiFontSpec>& fonts) {

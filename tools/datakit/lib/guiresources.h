@@ -17,9 +17,14 @@ struct GuiPaletteSpec {
 std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes);
 // The demo screens' palettes: dark text for the grey buttons, toggles and their tags
 // (kGuiButtonPalette, set on each screen and dialog), light text on the dark screen for the
-// texts that take their colour from a palette, such as a spin's chosen entry (kGuiLightPalette).
+// texts that take their colour from a palette, such as a spin's chosen entry and a list's rows
+// over their blue selection bar (kGuiLightPalette), and an edit field's letters and caret on its
+// dark framed field (kGuiFieldPalette).
 extern const char kGuiButtonPalette[];
 extern const char kGuiLightPalette[];
+extern const char kGuiFieldPalette[];
+// White lines on dark strips, which read over the race (the chat lines).
+extern const char kGuiChatPalette[];
 std::vector<GuiPaletteSpec> GuiDemoPalettes();
 
 struct GuiFontSpec {

@@ -3,43 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/datakit/lib/guiscreen.h"
+
 namespace datakit {
 
 namespace {
 
-GuiObject Button(const std::string& tag, int x, int y, int tabOrder, const std::string& text) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, 160, 30, text);
-    button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
-    button.members.push_back({"GUI.mTabOrder", std::to_string(tabOrder)});
-    return button;
-}
-
-GuiObject Screen(const std::string& instance, const std::string& className, std::vector<GuiObject> children) {
-    GuiObject screen = GuiWidget(instance, className, 0, 0, 640, 480);
-    screen.childrenFile = instance + "Kids.gui";
-    screen.children = std::move(children);
-    return screen;
-}
-
 GuiObject TourneyStatus() {
-    GuiObject list = GuiWidget("<LIST>", "GListBox", 40, 110, 560, 250);
-    list.members.push_back({"GListBox.mRowHeight", "20"});
-    list.childrenFile = "TourneyListKids.gui";
     // Rank, driver, race time, best lap, race points, total points.
-    static const int kWidths[] = {40, 200, 100, 100, 60, 60};
-    int left = 0;
-    for (int c = 0; c < 6; ++c) {
-        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
-        left += kWidths[c];
-    }
-    GuiObject ticker = GuiWidget("<READER>", "MTicker", 0, 440, 640, 24);
-    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
-    ticker.members.push_back({"MTicker.mSpacing", "60"});
-    return Screen("TourneyStatus", "TourneyStatus",
-                  {GuiWidget("tx01b", "GText", 40, 20, 560, 30), GuiWidget("<RACE>", "GText", 40, 56, 280, 24),
-                   GuiWidget("<TRACK>", "GText", 320, 56, 280, 24), list, ticker, Button("Back", 60, 380, 1, "Back"),
-                   Button("Next", 420, 380, 0, "Next")});
+    GuiObject list = GuiList("<LIST>", 40, 110, 560, 250, 20, {40, 200, 100, 100, 60, 60}, "TourneyListKids.gui");
+    return GuiScreen("TourneyStatus", "TourneyStatus",
+                     {GuiWidget("tx01b", "GText", 40, 20, 560, 30), GuiWidget("<RACE>", "GText", 40, 56, 280, 24),
+                      GuiWidget("<TRACK>", "GText", 320, 56, 280, 24), list, GuiTicker("<READER>", 0, 440, 640, 24),
+                      GuiButton("Back", 60, 380, 160, 30, "Back", 1), GuiButton("Next", 420, 380, 160, 30, "Next", 0)},
+                     "");
 }
 
 // A filled box of one colour: the bar, its back and the dots.
@@ -70,28 +47,25 @@ GuiObject QuickRaceLoad() {
         label.handlers = {{"GEVENT_BEGIN", "Loading_ControllerSetting"}};
         kids.push_back(label);
     }
-    return Screen("QuickRaceLoad", "QuickRaceLoadingScreen", kids);
+    return GuiScreen("QuickRaceLoad", "QuickRaceLoadingScreen", kids, "");
 }
 
 GuiObject Background(const std::string& instance, const std::string& text) {
-    return Screen(instance, "GWidget", {GuiWidget("<LOADING>", "GText", 220, 120, 200, 30, text)});
+    return GuiScreen(instance, "GWidget", {GuiWidget("<LOADING>", "GText", 220, 120, 200, 30, text)}, "");
 }
 
+// The chosen replay in a field under the title; Down or the arrow button opens the list of all.
 GuiObject Replay() {
-    GuiObject list = GuiWidget("<REPLAYS>", "PC_PickList", 160, 120, 320, 30);
-    list.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    list.members.push_back({"GUI.mTabOrder", "0"});
-    // A pick list shows its entries in a list box child and opens it with a button child.
+    GuiObject list = GuiEditField("<REPLAYS>", 160, 120, 320, 30, 0);
+    list.className = "PC_PickList";
+    list.members.push_back({"PC_PickList.mLabel", "v"});
     list.childrenFile = "ReplayListKids.gui";
-    GuiObject entries = GuiWidget("<LIST>", "GListBox", 0, 30, 320, 100);
-    entries.members.push_back({"GListBox.mRowHeight", "20"});
-    list.children = {entries, GuiWidget("<BUTTON>", "GButton", 290, 0, 30, 30)};
-    GuiObject back = Button("<BACK>", 20, 420, 3, "Back");
-    back.handlers = {{"BEVENT_PRESSED", "FE_PreviousScreen"}};
-    GuiObject screen = Screen("Replay", "ReplayScreen", {list, Button("<VIEW>", 140, 380, 1, "View"),
-                                                         Button("<DELETE>", 340, 380, 2, "Delete"), back});
-    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
-    return screen;
+    list.children = {GuiList("<LIST>", 0, 30, 320, 100, 20, {320}, "ReplayListColumns.gui"),
+                     GuiButton("<BUTTON>", 290, 0, 30, 30, "", -1)};
+    return GuiScreen("Replay", "ReplayScreen",
+                     {GuiTitle("<TITLE>", 0, 60, 640, 40, "Replays"), list, GuiButton("<VIEW>", 140, 380, 160, 30, "View", 1),
+                      GuiButton("<DELETE>", 340, 380, 160, 30, "Delete", 2),
+                      GuiButton("<BACK>", 20, 420, 160, 30, "Back", 3, "FE_PreviousScreen")});
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ Bytes SpeechBanksArchive(const std::vector<SpeechBank>& banks, const std::string
 bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices = false, bool silent = false,
                      const std::string& silentBank = "");
 
+// What the commentator says of each demo track (the track description), in the order of the tracks.
+std::vector<std::string> DemoTrackDescriptions();
+
 // A small consistent set: two events, a sentence of two phrases, two banks.
 SpeechEventData SpeechDemoEvents();
 std::vector<SpeechBank> SpeechDemoBanks();

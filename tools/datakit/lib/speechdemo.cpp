@@ -12,7 +12,9 @@
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/sndstream.h"
 #include "tools/datakit/lib/speech.h"
+#include "source/utilities/text/textids.h"
 #include "tools/datakit/lib/speechdemoplaces.h"
+#include "tools/datakit/lib/texttable.h"
 
 namespace datakit {
 namespace {
@@ -29,7 +31,7 @@ const int kRate = 22050;
 
 // A bank of lines; a sample's value (-1 none) is the bit its event parameter must carry.
 struct Sample {
-    const char* text;
+    std::string text;
     int value;
 };
 struct Line {
@@ -38,6 +40,15 @@ struct Line {
     std::vector<Sample> samples;
     int ruleParm;  // the event parameter a sample's value must hit, 0 none
 };
+
+// The demo tracks' descriptions, each under the event value of its track.
+std::vector<Sample> TrackSamples() {
+    static const int kValues[] = {12, 13, 14, 6};
+    std::vector<Sample> samples;
+    const std::vector<std::string> lines = DemoTrackDescriptions();
+    for (size_t t = 0; t < lines.size(); ++t) samples.push_back({lines[t], kValues[t]});
+    return samples;
+}
 
 // A sentence: its banks in order; `place` > 0 adds the place named by that event parameter in
 // the voice's place banks, and the event then also gets the sentence without it.
@@ -165,12 +176,7 @@ const Line kCommentaryLines[] = {
      2},
     {"carfallback", kAnnouncer, {{"A fine choice. Fast, sure footed, and ready to race.", -1}}, 0},
     {"specialcar", kAnnouncer, {{"A special edition, tuned for the track.", -1}}, 0},
-    {"tracks", kAnnouncer,
-     {{"The parkland straight. A short sprint under the trees, flat out from the line to the flag.", 12},
-      {"The lakeside circuit. Two long straights and two tight bends: brake late, and keep your line.", 13},
-      {"The harbour road. Two kilometres of open road, and the police are watching.", 14},
-      {"The long coast road. Seven kilometres of highway, with a speed trap every mile.", 6}},
-     1},
+    {"tracks", kAnnouncer, TrackSamples(), 1},
     {"trackfallback", kAnnouncer, {{"A fast road, with the police never far away.", -1}}, 0},
     {"lastlap", kAnnouncer, {{"Final lap!", 20}, {"Lap complete.", 0}}, 1},
     {"knockedout", kAnnouncer, {{"You have been knocked out.", -1}}, 0},
@@ -513,6 +519,20 @@ struct Writer {
 };
 
 }  // namespace
+
+std::vector<std::string> DemoTrackDescriptions() {
+    // Each begins with the track's name as the screens show it.
+    static const char* const kAbout[] = {
+        "A short sprint along the coast, flat out from the line to the flag.",
+        "Two long straights and two tight bends: brake late, and keep your line.",
+        "Two kilometres of open road, and the police are watching.",
+        "Seven kilometres of highway, with a speed trap every mile.",
+    };
+    const std::vector<std::string> texts = DemoTexts();
+    std::vector<std::string> lines;
+    for (int t = 0; t < 4; ++t) lines.push_back(texts[size_t(TextIds::kTxtEngCoastalParklands + t)] + ". " + kAbout[t]);
+    return lines;
+}
 
 bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices, bool silent,
                      const std::string& silentBank) {
