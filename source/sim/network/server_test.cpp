@@ -95,7 +95,9 @@ protected:
         const bool own = !COMM_isinitialised();
         OwnComm() {
             COMM_SETTINGS manual = {0, 0};
-            if (own) EXPECT_TRUE(COMM_init(&manual));
+            if (own) {
+                EXPECT_TRUE(COMM_init(&manual));
+            }
         }
         ~OwnComm() {
             if (own) COMM_shutdown();
