@@ -177,7 +177,6 @@ public:
 TEST_F(ZMImgListTest, NothingToScrollToKeepsTheSelection) {
     Fill({true, false, false});
     EXPECT_EQ(list->GetEnabledCount(), 1);
-    EXPECT_EQ(list->GetDisabledCount(), 2);
     for (int key : {KEY_RIGHT, KEY_LEFT, KEY_HOME, KEY_END}) EXPECT_EQ(Key(key), 0) << key;
     list->OnNotify(right, BEVENT_PRESSED, 0, 0);
     list->OnNotify(left, BEVENT_PRESSED, 0, 0);

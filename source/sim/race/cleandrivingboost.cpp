@@ -55,10 +55,7 @@ void CleanDrivingBoost::Report(bool collided) {
             m_cleanSince = now;
         }
     } else {
-        if (now - m_lastCollision > uint32_t(kHitGapMs)) {
-            if (m_boost != 0.0f) PlayPatch(kHitPatch);
-            ++m_collisionCount;
-        }
+        if (now - m_lastCollision > uint32_t(kHitGapMs) && m_boost != 0.0f) PlayPatch(kHitPatch);
         m_cleanSince = 0;
         m_boost = 0.0f;
         m_lastCollision = now;
