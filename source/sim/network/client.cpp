@@ -400,8 +400,9 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
         }
         if (Net::GetTime() - start > kJoinGiveUpMs) {
             char end[sizeof m_joinEnd];
-            std::snprintf(end, sizeof end, "%d tries in %u s: %s", tries, unsigned(kJoinGiveUpMs / 1000),
-                          refused[0] ? refused : why);
+            // The reason is cut to what the line holds after its count.
+            std::snprintf(end, sizeof end, "%d tries in %u s: %.*s", tries, unsigned(kJoinGiveUpMs / 1000),
+                          int(sizeof end - 40), refused[0] ? refused : why);
             TellJoinEnd(end);
             QuitAfterFailure("Timed out trying to connect to server");
             break;
