@@ -9,17 +9,23 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 
 all: build
 
-setup:
+# Installs those of the named Debian packages that are missing, in one apt-get.
+#   $(call install_missing,who asks,packages)
+define install_missing
 	@missing=""; \
-	dpkg --print-foreign-architectures | grep -qx i386 || { $(SUDO) dpkg --add-architecture i386; missing="update"; }; \
-	for p in $(APT_PACKAGES); do \
+	for p in $(2); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "setup: installing$$missing"; \
+	  echo "$(1): installing$$missing"; \
 	  $(SUDO) apt-get update -q && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(APT_PACKAGES); \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+endef
+
+setup:
+	@dpkg --print-foreign-architectures | grep -qx i386 || $(SUDO) dpkg --add-architecture i386
+	$(call install_missing,setup,$(APT_PACKAGES))
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake
@@ -131,15 +137,7 @@ bench-frames: build
 NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 NATIVE_PACKAGES := libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
 native-packages:
-	@missing=""; \
-	for p in $(NATIVE_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "native-packages: installing$$missing"; \
-	  $(SUDO) apt-get update -q && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
-	fi
+	$(call install_missing,native-packages,$(NATIVE_PACKAGES))
 
 # The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation): the
 # synthetic scene and the game's recorded frames.

@@ -12,7 +12,7 @@
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndadpcm.h"
 
-namespace {
+namespace sndadpcm_test {
 
 using datakit::AdpcmBlock;
 using datakit::AdpcmHistory;
@@ -247,4 +247,4 @@ TEST_F(SndAdpcmTest, BytesOfBlocks) {
     EXPECT_EQ(SNDDEC_adpcmbytes(b.data(), 0, 0), 0);
 }
 
-}  // namespace
+}  // namespace sndadpcm_test

@@ -9,7 +9,7 @@
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndspeechcodec.h"
 
-namespace {
+namespace sndbank_test {
 
 using datakit::BankBuild;
 using datakit::BankLayer;
@@ -271,4 +271,4 @@ TEST_F(SndBankTest, PlayParameterDefaults) {
     EXPECT_EQ(p.azimuth, 0);
 }
 
-}  // namespace
+}  // namespace sndbank_test

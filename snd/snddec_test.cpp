@@ -9,7 +9,7 @@
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace snddec_test {
 
 class SndDecTest : public SndTest {
 protected:
@@ -267,4 +267,4 @@ TEST(SndMixFn, Interleave) {
     EXPECT_EQ(out[0], 0x5555);
 }
 
-}  // namespace
+}  // namespace snddec_test

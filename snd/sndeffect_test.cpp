@@ -7,7 +7,7 @@
 #include "snd/sndmix.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndeffect_test {
 
 using SndEffectTest = SndTest;
 
@@ -252,4 +252,4 @@ TEST_F(SndVoiceFilterTest, SetterOnAFullHeapLeavesTheVoice) {
     EXPECT_EQ(voices[0].head, nullptr);
 }
 
-}  // namespace
+}  // namespace sndeffect_test

@@ -17,7 +17,7 @@
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndengine_test {
 
 constexpr uint64_t kMs = 1000000ull;
 SNDDS_STATE& D = SNDDS_state;
@@ -422,4 +422,4 @@ TEST_F(SndEngineTest, LatePassesCatchUpOneMsApart) {
     EXPECT_EQ(SNDI_enginestop(), 0);
 }
 
-}  // namespace
+}  // namespace sndengine_test

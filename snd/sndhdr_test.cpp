@@ -6,7 +6,7 @@
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndheader.h"
 
-namespace {
+namespace sndhdr_test {
 
 using datakit::Bytes;
 using datakit::SndHeaderWriter;
@@ -187,4 +187,4 @@ TEST_F(SndHdrTest, WrittenHeadersReadBack) {
     }
 }
 
-}  // namespace
+}  // namespace sndhdr_test

@@ -5,7 +5,7 @@
 #include "snd/sndsys.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndheap_test {
 
 using SndHeapTest = SndTest;
 
@@ -139,4 +139,4 @@ TEST(SndBufPrintf, AdvancesPositionAndIgnoresNullFormat) {
     EXPECT_STREQ(text, "12-ab");
 }
 
-}  // namespace
+}  // namespace sndheap_test

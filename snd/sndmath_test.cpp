@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace sndmath_test {
 
 TEST(SndMath, SeriesSineAndRoot) {
     EXPECT_NEAR(SNDI_sin(0.5f), 0.479426f, 1e-6f);
@@ -41,4 +41,4 @@ TEST(SndMath, BigEndian) {
     EXPECT_EQ(SNDI_getbe(three, 3), -8388607);
 }
 
-}  // namespace
+}  // namespace sndmath_test

@@ -7,7 +7,7 @@
 #include "snd/sndstretch.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndmix_test {
 
 std::vector<int32_t> gEnded;
 void Ended(int32_t voice) { gEnded.push_back(voice); }
@@ -186,4 +186,4 @@ TEST_F(SndMixTest, ShutdownFreesEverything) {
     EXPECT_EQ(SNDI_locknesting(), 0);
 }
 
-}  // namespace
+}  // namespace sndmix_test

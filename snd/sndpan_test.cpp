@@ -4,7 +4,7 @@
 
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndpan_test {
 
 class SndPanTest : public SndTest {
 protected:
@@ -68,4 +68,4 @@ TEST(SndPanCurve, EntriesFollowAQuarterSine) {
     EXPECT_FLOAT_EQ(SNDI_angledegrees(16384), 90.0f);
 }
 
-}  // namespace
+}  // namespace sndpan_test

@@ -20,7 +20,7 @@
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndreverb.h"
 
-namespace {
+namespace sndplay_test {
 
 using datakit::BankLayer;
 using datakit::BankPatch;
@@ -376,4 +376,4 @@ TEST_F(SndPlayTest, RemovingTheBankEndsItsVoices) {
     EXPECT_EQ(Play(0), SND_ERR_BADHANDLE);
 }
 
-}  // namespace
+}  // namespace sndplay_test

@@ -7,7 +7,7 @@
 #include "snd/sndmix.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndresample_test {
 
 struct Resampler {
     SNDUNIT_RESAMPLE rs{};
@@ -162,4 +162,4 @@ TEST_F(SndVoiceRate, MakesTheResamplerOnceAndClamps) {
     SNDMIX_state = SNDMIX_STATE{};
 }
 
-}  // namespace
+}  // namespace sndresample_test

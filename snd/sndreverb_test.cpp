@@ -9,7 +9,7 @@
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndreverb.h"
 
-namespace {
+namespace sndreverb_test {
 
 using datakit::Bytes;
 using datakit::ReverbPreset;
@@ -156,4 +156,4 @@ TEST_F(SndReverbTest, ProgramsThatNameWhatTheyLackAreRefused) {
     EXPECT_EQ(Load(with([](ReverbPreset& p) { p.units[1].output = 0x21; }, 11)), 0);
 }
 
-}  // namespace
+}  // namespace sndreverb_test

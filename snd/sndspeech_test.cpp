@@ -13,7 +13,7 @@
 #include "tools/datakit/lib/sndspeechcodec.h"
 #include "tools/datakit/lib/speechencode.h"
 
-namespace {
+namespace sndspeech_test {
 
 using datakit::Bytes;
 using datakit::SpeechBits;
@@ -351,10 +351,6 @@ TEST_F(SndSpeechTest, StreamedBlocksTakeHeadersByTheirFlag) {
     SNDI_freevoices();
 }
 
-}  // namespace
-
-namespace {
-
 // Recorded sound through the data kit's encoder and back through this decoder: a voiced vowel
 // (harmonics of 120 Hz under a formant), a hiss (its first reflection coefficient positive, so
 // its frames take the ternary code) and silence come back close to the original.
@@ -411,4 +407,4 @@ TEST_F(SndSpeechTest, EncodedSoundDecodesCloseToTheOriginal) {
     EXPECT_LT(quiet, 50.0);
 }
 
-}  // namespace
+}  // namespace sndspeech_test

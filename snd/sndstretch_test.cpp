@@ -5,7 +5,7 @@
 #include "snd/sndstrm.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndstretch_test {
 
 // L = 200, every marker 0 (d = 100), over `samples` marked samples.
 std::vector<uint8_t> Markers(int32_t samples) {
@@ -139,4 +139,4 @@ TEST(SndStretch, StarvedFeederWaits) {
     EXPECT_EQ(st.remaining, 2000);
 }
 
-}  // namespace
+}  // namespace sndstretch_test

@@ -13,7 +13,7 @@
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndstream.h"
 
-namespace {
+namespace sndstrm_test {
 
 using datakit::Bytes;
 using datakit::SoundStreamSound;
@@ -291,4 +291,4 @@ TEST_F(SndStreamTest, ABlockTheQueueCannotCountIsDropped) {
     EXPECT_EQ(SNDI_feederqueued(S()->feeder), 0x7FFFFFFF);
 }
 
-}  // namespace
+}  // namespace sndstrm_test

@@ -12,7 +12,7 @@
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndsys_test {
 
 class SndSysTest : public SndSinkTest {
 protected:
@@ -311,4 +311,4 @@ TEST_F(SndSysTest, SourceAnglesFollowTheOutput) {
     EXPECT_EQ(SNDI_sourceangle(1, 0), 0);
 }
 
-}  // namespace
+}  // namespace sndsys_test

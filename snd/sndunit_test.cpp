@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace sndunit_test {
 
 std::vector<SNDUNIT*> gDestroyed;
 void Record(SNDUNIT* u) { gDestroyed.push_back(u); }
@@ -82,4 +82,4 @@ TEST(SndGraph, DestroyTreeDestroysSharedSourceOnce) {
     EXPECT_EQ(gDestroyed.size(), 1u);
 }
 
-}  // namespace
+}  // namespace sndunit_test

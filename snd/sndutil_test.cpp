@@ -9,7 +9,7 @@
 #include "snd/sndstrm.h"
 #include "snd/testsupport.h"
 
-namespace {
+namespace sndutil_test {
 
 TEST(SndRand, SameSequenceAsPlatformGeneratorWithItsOwnState) {
     RAND_seed(1234);
@@ -116,4 +116,4 @@ TEST_F(SndStreamUtil, FindRequestAndGreedLevel) {
     EXPECT_EQ(SNDSTRM_greedylevel(2, 100), -10);
 }
 
-}  // namespace
+}  // namespace sndutil_test

@@ -8,7 +8,7 @@
 #include "spch/spch.h"
 #include "tools/datakit/lib/speech.h"
 
-namespace {
+namespace spch_test {
 
 using datakit::Bytes;
 using datakit::SpeechBank;
@@ -517,4 +517,4 @@ TEST_F(SpchTest, NestingAndMissingCallbacksAreReported) {
     Start(0);
 }
 
-}  // namespace
+}  // namespace spch_test

@@ -8,11 +8,11 @@
 #include "vexl/rendercontrol.h"
 #include "vexl/testenv_test.h"
 
+namespace buffermanager_test {
+
 using namespace vexltest;
 using Vexl::BufferManager;
 using Vexl::VertexBuffer;
-
-namespace {
 
 const char kSpaceMessage[] =
     "Insufficient space allocated for vertex buffers\nDefault is 255\nIncrease space by calling "
@@ -137,4 +137,4 @@ TEST_F(BufferTest, BufferTypesKeepOneSlotTableAndCompareByFormatAndStride) {
     EXPECT_EQ(vexltest::LiveBlocksNamed("VertexBufferType"), 0);
 }
 
-}  // namespace
+}  // namespace buffermanager_test

@@ -12,10 +12,10 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
+namespace builtinmethods_test {
+
 using Vexl::RenderMethod;
 using Vexl::ViewPort;
-
-namespace {
 
 struct ColourVertex {
     float x, y, z;
@@ -143,4 +143,4 @@ TEST_F(BuiltInTest, TheTexturedMethodDrawsInScreenSpaceWithAndWithoutShaders) {
     }
 }
 
-}  // namespace
+}  // namespace builtinmethods_test

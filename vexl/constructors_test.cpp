@@ -14,11 +14,11 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
+namespace constructors_test {
+
 using namespace vexltest;
 using Vexl::DynamicLoader;
 using Vexl::TAR;
-
-namespace {
 
 // A device with frame buffers and a registered bank holding the shape "wall".
 class ConstructorTest : public DeviceEnv {
@@ -162,7 +162,9 @@ TEST_F(ConstructorTest, ToolRecordsBecomeTARsInPlace) {
             EXPECT_NE(Printed().find(c.printed), std::string::npos) << Printed();
         else
             EXPECT_EQ(Printed(), "") << c.shape;
-        if (std::strcmp(c.shape, "gone") == 0) EXPECT_EQ(tar->GetShape(), Vexl::TARPrivate::GetDummyShape());
+        if (std::strcmp(c.shape, "gone") == 0) {
+            EXPECT_EQ(tar->GetShape(), Vexl::TARPrivate::GetDummyShape());
+        }
     }
 }
 
@@ -172,4 +174,4 @@ TEST_F(ConstructorTest, ShapesInObjectFilesAreNotSupported) {
     EXPECT_EQ(Printed(), "Shape's in the ELF file are not currently supported on PC!\n");
 }
 
-}  // namespace
+}  // namespace constructors_test

@@ -12,10 +12,10 @@
 #include "vexl/testenv_test.h"
 #include "vexl/texturerendercontext.h"
 
+namespace device_test {
+
 using namespace vexltest;
 using Vexl::DynamicLoader;
-
-namespace {
 
 std::set<std::string> Names(const Vexl::SymbolPool& pool) {
     std::set<std::string> names;
@@ -262,4 +262,4 @@ TEST_F(DeviceTest, PlatformExitEmptiesThePools) {
     EXPECT_EQ(LiveBlocksNamed("Vexl::SymbolPool"), 0);
 }
 
-}  // namespace
+}  // namespace device_test

@@ -201,8 +201,7 @@ bool ShapeSymbolName(const void* bank, int n, char (&out)[11]) {
         SYS_printf("INTERNAL ERROR: DynamicLoader::RegisterShapes - \n    Buffer overflow while constructing shape symbol\n");
         return false;
     }
-    std::snprintf(out, sizeof out, "shape_%s", name);
-    return true;
+    return std::snprintf(out, sizeof out, "shape_%s", name) < int(sizeof out);
 }
 
 

@@ -12,6 +12,8 @@
 #include "tools/datakit/lib/elf.h"
 #include "vexl/testenv_test.h"
 
+namespace dynamicloader_test {
+
 using namespace vexltest;
 using namespace Vexl::Elf;
 using datakit::Bytes;
@@ -19,8 +21,6 @@ using datakit::ElfOptions;
 using datakit::ElfWriter;
 using Vexl::DynamicLoader;
 using Vexl::SymbolRecord;
-
-namespace {
 
 // What the registered test types saw, in order.
 std::vector<std::string>& Log() {
@@ -792,4 +792,4 @@ TEST_F(LoaderTest, MutatedFilesNeverWriteOutsideTheirImage) {
     EXPECT_EQ(LiveBlocksNamed("Vexl::DynamicLoader::RuntimeAllocDestructorEntry new"), 0);
 }
 
-}  // namespace
+}  // namespace dynamicloader_test

@@ -10,13 +10,13 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
+namespace dynamicmodel_test {
+
 using namespace vexltest;
 using Vexl::DrawArray;
 using Vexl::DynamicModel;
 using Vexl::RenderMethod;
 using Vexl::VariableSlot;
-
-namespace {
 
 // What a method saw at each draw: its slots as they stood.
 struct Seen {
@@ -49,7 +49,6 @@ protected:
     void SetUp() override {
         Env::SetUp();
         Draws().clear();
-        std::memset(&method, 0, sizeof(method));
         method.myParameterNames = kNames;
         for (GeoPrim& g : prims) g = {&method, {}};
         RenderMethod::SetDrawObserver(Watch);
@@ -60,7 +59,7 @@ protected:
         EXPECT_EQ(LiveBlocksNamed("Vexl::DrawArray new"), 0);
         EXPECT_EQ(LiveBlocksNamed("Vexl::DynamicModel new"), 0);
     }
-    RenderMethod method;
+    RenderMethod method{};
     GeoPrim prims[20];
     float coordinates[3 * 300] = {};
     uint32_t colours[300] = {};
@@ -198,4 +197,4 @@ TEST_F(DrawArrayTest, ADynamicModelDrawsItsEntriesWithItsMatrix) {
     delete model;
 }
 
-}  // namespace
+}  // namespace dynamicmodel_test

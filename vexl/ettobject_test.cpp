@@ -16,10 +16,10 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
+namespace ettobject_test {
+
 using namespace datakit;
 using vexltest::Printed;
-
-namespace {
 
 const uint32_t kPositionColour = 0x42;  // FVF: position and diffuse
 
@@ -301,4 +301,4 @@ TEST_F(ETTTest, NoComputationsIsReported) {
     delete effect;
 }
 
-}  // namespace
+}  // namespace ettobject_test

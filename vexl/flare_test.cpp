@@ -10,9 +10,9 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
-using namespace vexltest;
+namespace flare_test {
 
-namespace {
+using namespace vexltest;
 
 // A 640 x 480 full-screen 32-bit context with a perspective view, the flare resources and a
 // white 8 x 8 flare texture.
@@ -149,4 +149,4 @@ TEST_F(FlareTest, MeasureRefusesASquareOutsideTheView) {
     mRc->EndFrame();
 }
 
-}  // namespace
+}  // namespace flare_test

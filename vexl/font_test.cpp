@@ -17,9 +17,9 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
-using namespace vexltest;
+namespace vexl_font_test {
 
-namespace {
+using namespace vexltest;
 
 struct FontVertex {
     float x, y, z, rhw;
@@ -233,4 +233,4 @@ TEST_F(FontDriverTest, TextReachesTheScreen) {
     mRc->EndFrame();
 }
 
-}  // namespace
+}  // namespace vexl_font_test

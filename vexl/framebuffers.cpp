@@ -39,8 +39,6 @@ const DWORD kWindowedStyle = kFullScreenStyle | WS_THICKFRAME | WS_MINIMIZEBOX;
 // The name the window class is registered under, for its unregistration.
 char gClassName[256];
 
-float gDefaultAmbientShare = 1.0f;
-
 void Check(HRESULT hr, const char* text) {
     if (FAILED(hr)) SYS_printf("%s", text);
 }

@@ -14,9 +14,9 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
-using namespace vexltest;
+namespace framebuffers_test {
 
-namespace {
+using namespace vexltest;
 
 uint32_t FloatBits(float f) {
     uint32_t u;
@@ -232,7 +232,9 @@ TEST_F(FrameBufferTest, PresentationInterval) {
         Configure(0, 640, 480, 16, 16, 0);
         mRc->SetWaitForVerticalBlank(c.vsync);
         EXPECT_EQ(mRc->SetupFrameBuffers(), c.result);
-        if (c.result) EXPECT_EQ(Vexl::gPresentParams.FullScreen_PresentationInterval, c.interval);
+        if (c.result) {
+            EXPECT_EQ(Vexl::gPresentParams.FullScreen_PresentationInterval, c.interval);
+        }
         delete mDevice;
         mDevice = nullptr;
     }
@@ -256,7 +258,9 @@ TEST_F(FrameBufferTest, AmbientShareAndLights) {
         EXPECT_EQ(mRc->GetNumLights(), c.lights);
         EXPECT_EQ(D3D8Rec::Count("LightEnable"), c.lightCalls);
         for (const D3D8CallRecord& r : D3D8Rec::Calls())
-            if (r.name == "LightEnable") EXPECT_EQ(r.args[1], r.args[0] < 3 ? 1u : 0u);
+            if (r.name == "LightEnable") {
+                EXPECT_EQ(r.args[1], r.args[0] < 3 ? 1u : 0u);
+            }
         D3DMATERIAL8 m;
         ASSERT_EQ(Vexl::gD3DDevice->GetMaterial(&m), D3D_OK);
         EXPECT_EQ(FloatBits(m.Ambient.r), FloatBits(c.share));
@@ -621,4 +625,4 @@ TEST_F(FrameBufferTest, Adapters) {
     EXPECT_EQ(mRc->GetAvailableTextureMemory(), D3D8Test::Profile().textureMemory);
 }
 
-}  // namespace
+}  // namespace framebuffers_test

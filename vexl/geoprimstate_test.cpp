@@ -17,7 +17,11 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
+namespace geoprimstate_test {
+
 using namespace vexltest;
+
+}  // namespace geoprimstate_test
 
 namespace geoprimstate_test {
 

@@ -65,7 +65,7 @@ private:
     const class TextureBlendState* mpBlend;
 };
 
-class DrawGouraud : public ImmediateDrawer {
+class DrawGouraud final : public ImmediateDrawer {
 public:
     struct GouraudVertex {
         float x, y, z;
@@ -85,7 +85,7 @@ private:
     DrawArray mDrawArray;
 };
 
-class DrawTextured : public ImmediateDrawer {
+class DrawTextured final : public ImmediateDrawer {
 public:
     struct TexturedVertex {
         float x, y, z;

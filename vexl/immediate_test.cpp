@@ -9,11 +9,11 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
+namespace immediate_test {
+
 using namespace vexltest;
 using Vexl::DrawGouraud;
 using Vexl::DrawTextured;
-
-namespace {
 
 // A windowed device with frame buffers; calls recorded from the first drawer call on.
 class DrawerTest : public DeviceEnv {
@@ -156,10 +156,6 @@ TEST_F(DrawerTest, AFailingVertexBufferIsReported) {
     EXPECT_EQ(CountReports("DrawGouraud -- unable to create a vertex buffer\n"), 1);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DrawerTest, NothingIsDrawnWhileTheDeviceIsLost) {
     DrawGouraud d;
     d.Init();
@@ -172,4 +168,4 @@ TEST_F(DrawerTest, NothingIsDrawnWhileTheDeviceIsLost) {
     Vexl::gD3DDevice->SetLostState(IDirect3DDevice8::LOST_NONE);
 }
 
-}  // namespace
+}  // namespace immediate_test

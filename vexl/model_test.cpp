@@ -29,11 +29,15 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
+namespace model_test {
+
 using namespace vexltest;
 using Vexl::Model;
 using Vexl::ModelPart;
 using Vexl::ModelVariable;
 using Vexl::RenderMethod;
+
+}  // namespace model_test
 
 namespace model_test {
 
@@ -70,13 +74,11 @@ void LogHook(Model*, const char* name) { HookLog().push_back(name); }
 // Methods: one that validates, one whose only technique cannot run here.
 struct Methods {
     Methods() {
-        std::memset(&good, 0, sizeof(good));
-        std::memset(&bad, 0, sizeof(bad));
         effect.numTechniques = 1;
         effect.valid = &invalid;
         bad.myETT = reinterpret_cast<Vexl::ETTObject*>(&effect);
     }
-    RenderMethod good, bad;
+    RenderMethod good{}, bad{};
     vexltest::EffectWords effect{};
     uint8_t invalid = 0;
 };

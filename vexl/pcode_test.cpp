@@ -17,12 +17,12 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
+namespace pcode_test {
+
 using namespace datakit;
 using namespace Vexl::PCode;
 using Vexl::RenderMethod;
 using vexltest::Printed;
-
-namespace {
 
 const uint32_t kPositionColour = 0x42;
 const uint32_t kNone = 0xFFFFFFFFu;
@@ -281,10 +281,6 @@ TEST_F(PCodeTest, InvalidOpcodesAreReportedAndSkipped) {
     EXPECT_EQ(Count("DrawPrimitive"), 1u);
 }
 
-}  // namespace
-
-namespace {
-
 // A selector parameter picks the computation; each computation runs its own segment.
 TEST_F(PCodeTest, TheSelectorParameterPicksTheComputation) {
     EffectDescription e;
@@ -350,10 +346,6 @@ TEST_F(PCodeTest, BatchesDropTheRepeatedSetUp) {
     EXPECT_EQ(m->myPCode[6], Word(kNop, 1));
     EXPECT_EQ(m->myPCode[7], Word(kNop, 2));
 }
-
-}  // namespace
-
-namespace {
 
 // Methods with static geometry: the program seen from a size word is their stream block, and
 // they share no effect, so building them makes the buffers the program names.
@@ -627,10 +619,6 @@ TEST_F(StreamTest, SkinnedStreamsAreTransformedByTheirPaletteMatrices) {
     EXPECT_EQ(vexltest::CountReports("Vexl failed skinned sanity check\n"), 3);
 }
 
-}  // namespace
-
-namespace {
-
 // Seven palette entries (two of three bones, one of two, four copies) against a double
 // reference that uses the weights with their index bits in place.
 TEST_F(PCodeTest, PalettesBlendTheirBonesByWeight) {
@@ -676,4 +664,4 @@ TEST_F(PCodeTest, PalettesBlendTheirBonesByWeight) {
     }
 }
 
-}  // namespace
+}  // namespace pcode_test

@@ -8,10 +8,10 @@
 #include "vexl/model.h"
 #include "vexl/testenv_test.h"
 
+namespace prelight_test {
+
 using Vexl::LightBlock;
 using Vexl::Model;
-
-namespace {
 
 struct Vertex {
     float x, y, z, nx, ny, nz;
@@ -107,4 +107,4 @@ TEST_F(PreLightTest, ArraysAreLitIntoTheDestinationAtTheirFormatsOffsets) {
     EXPECT_EQ(Vexl::FloatColour::FromPacked(0x80FF4000u).ToPacked(), 0x80FF4000u);
 }
 
-}  // namespace
+}  // namespace prelight_test

@@ -4,9 +4,9 @@
 
 #include "vexl/testenv_test.h"
 
-using namespace vexltest;
+namespace vexl_print_test {
 
-namespace {
+using namespace vexltest;
 
 class PrintTest : public Env {
 protected:
@@ -27,4 +27,4 @@ TEST_F(PrintTest, LevelsAboveThePrintLevelAreDropped) {
     EXPECT_EQ(Printed(), "ten 10\nplain\n");
 }
 
-}  // namespace
+}  // namespace vexl_print_test

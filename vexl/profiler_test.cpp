@@ -4,7 +4,7 @@
 
 #include "vexl/testenv_test.h"
 
-namespace {
+namespace profiler_test {
 
 using vexltest::Env;
 using vexltest::Reports;
@@ -171,13 +171,19 @@ TEST_F(ProfilerTest, RegionWithoutTicksFor32FramesIsIdle) {
     for (int frame = 1; frame <= 40; ++frame) {
         gNow += 10;
         Vexl::Profiler::Update();
-        if (frame == 1) EXPECT_FALSE(a.IsIdle());
-        if (frame == 32) EXPECT_FALSE(a.IsIdle()) << "31 empty frames";
-        if (frame == 33) EXPECT_TRUE(a.IsIdle());
+        if (frame == 1) {
+            EXPECT_FALSE(a.IsIdle());
+        }
+        if (frame == 32) {
+            EXPECT_FALSE(a.IsIdle()) << "31 empty frames";
+        }
+        if (frame == 33) {
+            EXPECT_TRUE(a.IsIdle());
+        }
     }
     EXPECT_EQ(a.GetIdleFrames(), 32u);
     EXPECT_LT(Vexl::Profiler::GetHistoryIndex(), 32u);
     EXPECT_EQ(a.GetHistory().heightSum, 0.0f);
 }
 
-}  // namespace
+}  // namespace profiler_test

@@ -12,9 +12,9 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
-using namespace vexltest;
+namespace rendercontext_test {
 
-namespace {
+using namespace vexltest;
 
 // A device with one render context set up windowed at 64 x 48 on the software device.
 class RenderContextTest : public DeviceEnv {
@@ -357,4 +357,4 @@ TEST_F(RenderContextTest, DeletingAViewItDoesNotOwnIsReported) {
     EXPECT_EQ(other->GetViewList(), foreign);
 }
 
-}  // namespace
+}  // namespace rendercontext_test

@@ -9,9 +9,9 @@
 #include "vexl/testenv_test.h"
 #include "vexl/vertexshader.h"
 
-using namespace vexltest;
+namespace rendercontrol_test {
 
-namespace {
+using namespace vexltest;
 
 const DWORD kVertexFunction[] = {D3DVS_VERSION(1, 1), D3DSIO_MOV, D3D8Sh_Dst(D3DSPR_RASTOUT, 0),
                                  D3D8Sh_Src(D3DSPR_INPUT, 0), D3DSIO_END};
@@ -229,4 +229,4 @@ TEST_F(RenderControlTest, WithoutHardwareVertexShadersCreationSwitchesToSoftware
     EXPECT_LT(std::find(names.begin(), names.end(), "SetRenderState") - names.begin(), create - names.begin());
 }
 
-}  // namespace
+}  // namespace rendercontrol_test

@@ -10,9 +10,9 @@
 #include "vexl/rendercontext.h"
 #include "vexl/testenv_test.h"
 
-using namespace vexltest;
+namespace rendersettings_test {
 
-namespace {
+using namespace vexltest;
 
 uint32_t FloatBits(float f) {
     uint32_t u;
@@ -267,4 +267,4 @@ TEST_F(SettingsTest, GammaRampAndScale) {
     EXPECT_EQ(set->args[0], 0u);
 }
 
-}  // namespace
+}  // namespace rendersettings_test

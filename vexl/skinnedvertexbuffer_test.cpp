@@ -8,11 +8,11 @@
 #include "vexl/pcode.h"
 #include "vexl/testenv_test.h"
 
+namespace skinnedvertexbuffer_test {
+
 using namespace vexltest;
 using Vexl::BufferManager;
 using Vexl::SkinnedVertexBuffer;
-
-namespace {
 
 const uint32_t kStride = 16, kSegment = 4 * kStride;
 
@@ -116,4 +116,4 @@ TEST_F(SkinnedTest, RestoreRefillsEveryInstance) {
     b->Unlock();
 }
 
-}  // namespace
+}  // namespace skinnedvertexbuffer_test

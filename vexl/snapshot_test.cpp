@@ -11,9 +11,9 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
-using namespace vexltest;
+namespace snapshot_test {
 
-namespace {
+using namespace vexltest;
 
 std::string ReadGameFile(const char* name) {
     std::ifstream in(Fs_MapPath(name), std::ios::binary);
@@ -138,4 +138,4 @@ TEST_F(SnapshotTest, SquareCopiedIntoATextureReachesTheLastColumnAndRow) {
     EXPECT_EQ(LiveBlocksNamed("Vexl::TAR new"), 0);
 }
 
-}  // namespace
+}  // namespace snapshot_test

@@ -9,11 +9,11 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace symbolpool_test {
+
 using namespace vexltest;
 using Vexl::DynamicLoader;
 using Vexl::SymbolPool;
-
-namespace {
 
 class SymbolPoolTest : public Env {};
 
@@ -184,4 +184,4 @@ TEST_F(ShapeSymbolTest, TheFirstBankKeepsASharedName) {
     EXPECT_FALSE(found);
 }
 
-}  // namespace
+}  // namespace symbolpool_test

@@ -14,13 +14,13 @@
 #include "vexl/texturerendercontext.h"
 #include "vexl/viewport.h"
 
+namespace tar_test {
+
 using namespace vexltest;
 using Vexl::TAR;
 using Vexl::TARExtension;
 using Vexl::TARPrivate;
 using Vexl::TextureRenderContext;
-
-namespace {
 
 const char kDummyMessage[] =
     "Vexl::TAR::SwapShape -- The texture format is not supported by this video card.  Using dummy texture.\n";
@@ -536,4 +536,4 @@ TEST_F(TextureTest, TextureContextsLoseTheRecordsOfTARsThatCameBackEmpty) {
     for (TAR* t : {c1, c2, c3, z1, z2}) delete t;
 }
 
-}  // namespace
+}  // namespace tar_test

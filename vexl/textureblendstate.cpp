@@ -32,7 +32,7 @@ void Send(uint32_t stage, uint32_t state, uint32_t value) {
 
 uint32_t DeviceStages() {
     const DEVINFO* info = RenderContextExtension::GetDeviceInfo();
-    return info ? info->caps.MaxTextureBlendStages : TextureBlendState::kNumStages;
+    return info ? info->caps.MaxTextureBlendStages : uint32_t(TextureBlendState::kNumStages);
 }
 
 }  // namespace

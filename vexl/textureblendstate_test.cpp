@@ -8,10 +8,10 @@
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
+namespace textureblendstate_test {
+
 using namespace vexltest;
 using Vexl::TextureBlendState;
-
-namespace {
 
 class BlendTest : public DeviceEnv {
 protected:
@@ -97,4 +97,4 @@ TEST_F(BlendTest, AStageBeyondTheCardsStagesIsReportedAndStillSet) {
               sent.end());
 }
 
-}  // namespace
+}  // namespace textureblendstate_test

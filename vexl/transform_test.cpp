@@ -9,10 +9,10 @@
 
 #include "vexl/testenv_test.h"
 
+namespace transform_test {
+
 using namespace vexltest;
 using Vexl::Transform;
-
-namespace {
 
 // Reference product in double precision: row vectors, a applied first.
 Transform Product(const Transform& a, const Transform& b) {
@@ -315,4 +315,4 @@ TEST_F(TransformTest, MissingArgumentsAreReported) {
     }
 }
 
-}  // namespace
+}  // namespace transform_test

@@ -10,9 +10,9 @@
 #include "vexl/testenv_test.h"
 #include "vexl/texturerendercontext.h"
 
-using namespace vexltest;
+namespace viewport_test {
 
-namespace {
+using namespace vexltest;
 
 // A 640 x 480 render context; the device is set up only by tests that begin views.
 class ViewTest : public DeviceEnv {
@@ -319,4 +319,4 @@ TEST_F(ViewTest, OwnersListNewViewsFirstAndDeleteOnlyTheirOwn) {
     EXPECT_EQ(mRc->GetCurrentView(), nullptr);
 }
 
-}  // namespace
+}  // namespace viewport_test

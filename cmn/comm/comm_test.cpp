@@ -6,7 +6,7 @@
 #include "cmn/comm/refcount.h"
 #include "pc/tarn/timer.h"
 
-namespace {
+namespace comm_test {
 
 using commtest::CommTest;
 
@@ -91,4 +91,4 @@ TEST_F(CommTest, AnUnmatchedAddRefIsReportedOnDestruction) {
     EXPECT_EQ(commtest::Count(commtest::Printed(), "m_refcount == 1"), 1);
 }
 
-}  // namespace
+}  // namespace comm_test

@@ -11,7 +11,7 @@
 #include "cmn/comm/module_multiplexor.h"
 #include "cmn/comm/module_packetizer.h"
 
-namespace {
+namespace connection_test {
 
 using namespace TARNCOMM;
 using commtest::CommTest;
@@ -364,4 +364,4 @@ TEST_F(ConnectionTest, FlushWhileAnotherThreadSends) {
     c.SetDriver(nullptr);
 }
 
-}  // namespace
+}  // namespace connection_test

@@ -4,10 +4,10 @@
 
 #include "cmn/comm/commtestkit.h"
 
+namespace llpacket_queue_test {
+
 using namespace TARNCOMM;
 using namespace commtest;
-
-namespace {
 
 class LLPacketQueueTest : public CommTest {
 protected:
@@ -91,4 +91,4 @@ TEST_F(LLPacketQueueTest, DumpListsEverySlot) {
     EXPECT_NE(dump.find("     [ 1]: abcdefgh  pID=1\n"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace llpacket_queue_test

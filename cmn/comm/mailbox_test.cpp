@@ -7,7 +7,7 @@
 
 #include "cmn/comm/commtestkit.h"
 
-namespace {
+namespace mailbox_test {
 
 using commtest::CommTest;
 using TARNCOMM::MAILBOX;
@@ -117,4 +117,4 @@ TEST_F(CommTest, MailboxStressOnePutterOneTaker) {
     EXPECT_EQ(box.GetCount(), 0u);
 }
 
-}  // namespace
+}  // namespace mailbox_test

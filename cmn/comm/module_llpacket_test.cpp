@@ -5,10 +5,10 @@
 
 #include "cmn/comm/commtestkit.h"
 
+namespace module_llpacket_test {
+
 using namespace TARNCOMM;
 using namespace commtest;
-
-namespace {
 
 struct DATAGRAM {
     LLPACKET_HEADER header;
@@ -325,4 +325,4 @@ TEST_F(LLPacketModuleTest, OnlyTheReplyToOurOwnRequestLinks) {
     EXPECT_EQ(module->GetReceiveQueue()->GetBase(), 7u);
 }
 
-}  // namespace
+}  // namespace module_llpacket_test

@@ -10,10 +10,10 @@
 #include "cmn/comm/connection_udp.h"
 #include "cmn/comm/module_llpacket.h"
 
+namespace module_multiplexor_test {
+
 using namespace TARNCOMM;
 using namespace commtest;
-
-namespace {
 
 using commtest::Datagram;
 
@@ -274,4 +274,4 @@ TEST_F(MultiplexorTest, APeerThatDoesNotLinkWithinFiveSecondsGoesOffline) {
     COMM_releaseconnection(listener);
 }
 
-}  // namespace
+}  // namespace module_multiplexor_test

@@ -10,7 +10,7 @@
 #include "cmn/tarn/memstd.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace module_packetizer_test {
 
 using namespace TARNCOMM;
 using commtest::CommTest;
@@ -320,4 +320,4 @@ TEST_F(LoopbackTest, MessagesCrossTheLoopbackWholeAndInOrder) {
     }
 }
 
-}  // namespace
+}  // namespace module_packetizer_test

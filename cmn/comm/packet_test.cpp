@@ -4,7 +4,7 @@
 
 #include "cmn/comm/commtestkit.h"
 
-namespace {
+namespace packet_test {
 
 using commtest::CommTest;
 using TARNCOMM::PACKET;
@@ -128,4 +128,4 @@ TEST_F(CommTest, SharersAreCountedOnTheOwner) {
     EXPECT_EQ(commtest::Count(commtest::Printed(), "m_sharers >= 0"), 1);
 }
 
-}  // namespace
+}  // namespace packet_test

@@ -8,10 +8,10 @@
 #include "cmn/comm/module_llpacket.h"
 #include "cmn/comm/module_multiplexor.h"
 
+namespace reliable_delivery_test {
+
 using namespace TARNCOMM;
 using namespace commtest;
-
-namespace {
 
 // Loses one data or acknowledgement datagram in five, holds one in five back behind the next
 // three sends and sends one in eleven twice. Handshakes and pings pass untouched: the layer's
@@ -139,4 +139,4 @@ TEST_F(ReliableDeliveryTest, EveryMessageArrivesOnceAndInOrder) {
     Sock::SetLayer(nullptr);
 }
 
-}  // namespace
+}  // namespace reliable_delivery_test

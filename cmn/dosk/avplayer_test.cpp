@@ -25,7 +25,7 @@
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/mad.h"
 
-namespace {
+namespace avplayer_test {
 
 using datakit::Bytes;
 using DOSK::AV_PLAYER;
@@ -415,4 +415,4 @@ TEST_F(AvPlayerTest, MisuseAsserts) {
     }
 }
 
-}  // namespace
+}  // namespace avplayer_test

@@ -24,7 +24,7 @@
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace vexlvideodriver_test {
 
 using datakit::Bytes;
 
@@ -177,4 +177,4 @@ TEST_F(VideoDriverTest, AMoviePlaysThroughTheDriverIntoDumpedFrames) {
     EXPECT_EQ(pngs, 6);
 }
 
-}  // namespace
+}  // namespace vexlvideodriver_test

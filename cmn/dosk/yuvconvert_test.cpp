@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace yuvconvert_test {
 
 using DOSK::YUV_convert;
 
@@ -101,4 +101,4 @@ TEST(YuvConvert, DoublingModes) {
     }
 }
 
-}  // namespace
+}  // namespace yuvconvert_test

@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/pack.h"
 
-namespace {
+namespace tarn_file_test {
 
 using filetestkit::Free;
 using filetestkit::Pattern;
@@ -245,4 +245,4 @@ TEST_F(WholeFileTest, PackedSizesAreTakenOnlyWhenTheStreamCanGiveThem) {
     EXPECT_EQ(Printed(), "");
 }
 
-}  // namespace
+}  // namespace tarn_file_test

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace {
+namespace filesysopts_test {
 
 void* NoAlloc(const char*, int32_t, uint32_t) { return nullptr; }
 bool NoFree(void*) { return false; }
@@ -33,4 +33,4 @@ TEST(FilesysOptsTest, CachePathsAreNormalisedAndShortBlocksCleared) {
     gFileSysOpts = saved;
 }
 
-}  // namespace
+}  // namespace filesysopts_test

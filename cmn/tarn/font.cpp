@@ -152,16 +152,25 @@ void GetRect(FONT* font, const Char* text, float* x, float* y, float* width, flo
     if (height) *height = sink.any ? sink.bottom - sink.top : 0.0f;
 }
 
-// Every table the layout and the drivers read must lie inside the font's own size.
+// Whether a table of records of type T at the offset can be read through T's fields: the
+// look-ups hand out pointers into the font.
+template <typename T>
+bool Aligned(const FONT* font, uint32_t offset) {
+    return (uintptr_t(font) + offset) % alignof(T) == 0;
+}
+
+// Every table the layout and the drivers read must lie inside the font's own size, where its
+// records can be read in place.
 const char* Corrupt(const FONT* font) {
     uint64_t size = font->size;
     if (size < sizeof(FONT)) return "HEADER";
     int rec = RecordSize(font);
     if (uint64_t(font->glyphoffset) + uint64_t(font->count) * rec > size) return "GLYPH TABLE";
+    if (!Aligned<FONTGLYPH>(font, font->glyphoffset)) return "GLYPH TABLE";
     bool kerned = false;
     for (int i = 0; i < font->count; ++i) kerned = kerned || GlyphRecord(font, i).kerncount;
     if (kerned) {
-        if (uint64_t(font->kernoffset) + 4 > size) return "KERNING TABLE";
+        if (uint64_t(font->kernoffset) + 4 > size || !Aligned<FONTKERN>(font, font->kernoffset)) return "KERNING TABLE";
         uint64_t pairs = KernCount(font);
         if (font->kernoffset + 4 + pairs * 4 > size) return "KERNING TABLE";
         if (rec == 16)

@@ -10,7 +10,7 @@
 #include "cmn/tarn/shape.h"
 #include "tools/datakit/lib/font.h"
 
-namespace {
+namespace tarn_font_test {
 
 std::string gReports;
 void Capture(const char*, const char* text) { gReports += text; }
@@ -214,6 +214,19 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
         std::memcpy(d.data() + at, &v, 4);
         return d;
     };
+    // The table the offset field names moves one byte on, and everything after it with it.
+    auto shifted = [](std::vector<uint8_t> d, size_t field) {
+        uint32_t at;
+        std::memcpy(&at, d.data() + field, 4);
+        d.insert(d.begin() + at, 0);
+        for (size_t f : {size_t(4), size_t(20), size_t(24), size_t(28)}) {
+            uint32_t v;
+            std::memcpy(&v, d.data() + f, 4);
+            if (f == 4 || v >= at) ++v;
+            std::memcpy(d.data() + f, &v, 4);
+        }
+        return d;
+    };
     auto def = Def(true);
     def.kerns = {{'A', 'V', -2}};
     std::string error;
@@ -232,6 +245,8 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
         {"image past the end", put(good, 28, uint32_t(good.size()) - 8)},
         {"glyph outside the image", put(good, glyphs + 4, 60 | (0 << 16))},
         {"image chain past the end", put(good, imageAt, 0x64 | 0x100000u << 8)},
+        {"glyph table at an odd offset", shifted(good, 20)},
+        {"kerning table at an odd offset", shifted(good, 24)},
     };
     for (auto& [what, d] : bad) {
         gReports.clear();
@@ -335,4 +350,4 @@ TEST_F(FontTest, DriversAndDrawLists) {
     EXPECT_EQ(gBatches.size(), 1u);
 }
 
-}  // namespace
+}  // namespace tarn_font_test

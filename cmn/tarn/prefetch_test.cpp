@@ -14,7 +14,7 @@
 #include "port/win/file.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace prefetch_test {
 
 using filetestkit::Pattern;
 
@@ -203,4 +203,4 @@ TEST_F(PrefetchTest, ListFilesQueueOrderKeysAboveOneAndNamesStayInsideTheFolders
     EXPECT_FALSE(FCACHE_lookup("..\\outside.bin", nullptr, nullptr));
 }
 
-}  // namespace
+}  // namespace prefetch_test

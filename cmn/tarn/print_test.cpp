@@ -13,7 +13,7 @@
 #include "cmn/tarn/sys.h"
 #include "port/fs/path.h"
 
-namespace {
+namespace tarn_print_test {
 
 std::string gCaptured;
 void capture(int channel, const char* text) { gCaptured += std::to_string(channel) + ":" + text; }
@@ -186,4 +186,4 @@ TEST(Assert, OverlongTextIsCutInsteadOfRecursing) {
     EXPECT_LE(seen.text.size(), 511u);
 }
 
-}  // namespace
+}  // namespace tarn_print_test

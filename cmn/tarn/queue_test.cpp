@@ -8,7 +8,7 @@
 #include "cmn/tarn/print.h"
 #include "pc/tarn/threads.h"
 
-namespace {
+namespace queue_test {
 
 struct Item {
     Item* next;
@@ -227,4 +227,4 @@ TEST(QueueStress, ConcurrentAddersKeepOrderAndCount) {
     QUEUE_destroy(&gShared);
 }
 
-}  // namespace
+}  // namespace queue_test

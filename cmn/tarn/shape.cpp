@@ -191,6 +191,17 @@ const SHAPE* Walk(const SHAPE* shp, int wanted, const char* fn) {
 
 uint32_t Align16(uint32_t v) { return (v + 15) & ~15u; }
 
+// An image or colour-table record whose pixels (or entries) lie at the offset held at its byte
+// 16 rather than behind its header.
+bool DataElsewhere(const SHAPE* rec) {
+    int type = TypeOf(rec);
+    return !(type & 0x80) && SHAPE_typebpp(type) && (FlagsOf(rec) & SHAPE_DATAOFFSET);
+}
+
+// The bytes a copy of the record takes: at least its type and link, which the copy writes
+// whatever size the record's type gives it.
+uint32_t CopiedBytes(const SHAPE* rec) { return uint32_t(std::max<int64_t>(RecordSize(rec, nullptr, true), 4)); }
+
 void ReportBadNumber(const char* fn, const void* bank) {
     const char* b = static_cast<const char*>(bank);
     SYS_printf("%s - UNRECOGNIZED SHAPE SIGNATURE AT 0x%x.\nFOUND %4.4s. SIGNATURE SHOULD BE SHPx\n", fn,
@@ -341,9 +352,10 @@ bool SHAPE_checkchain(const SHAPE* first, uint32_t size) {
         if (bytes < 0 || (!packed && bytes > int64_t(size - at))) return false;
         // Image and colour-table records (and packed ones) have their whole header here.
         if ((packed || SHAPE_typebpp(type)) && !RecordUsable(rec, size - at)) return false;
-        if (!packed && SHAPE_typebpp(type) && bytes >= 16 && (FlagsOf(rec) & SHAPE_DATAOFFSET)) {
-            uint32_t data = size - at >= 20 ? U32(Bytes(rec) + 16) : 0xFFFFFFFFu;
-            if (uint64_t(at) + data + uint64_t(bytes - 16) > size) return false;
+        // Pixels kept elsewhere lie past the header and the offset that names them, inside the bytes.
+        if (DataElsewhere(rec) && bytes >= 16) {
+            uint32_t data = size - at >= 20 ? U32(Bytes(rec) + 16) : 0;
+            if (data < 20 || uint64_t(at) + data + uint64_t(bytes - 16) > size) return false;
         }
         uint32_t next = SHAPE_nextoffset(rec);
         if (!next) return true;
@@ -437,7 +449,7 @@ int SHAPE_chainsize(const SHAPE* first) {
     int64_t pos = 0;
     for (const SHAPE* r = first; r;) {
         if (r != first) pos = Align16(uint32_t(pos));
-        pos += RecordSize(r, nullptr, true);
+        pos += CopiedBytes(r);
         if (pos > kMaxBlock) return 0;
         uint32_t next = SHAPE_nextoffset(r);
         r = next ? reinterpret_cast<const SHAPE*>(Bytes(r) + next) : nullptr;
@@ -451,9 +463,17 @@ void SHAPE_chaincopy(SHAPE* destination, const SHAPE* first) {
     SHAPE* previous = nullptr;
     for (const SHAPE* r = first; r;) {
         if (r != first) pos = Align16(pos);
-        uint32_t size = uint32_t(RecordSize(r, nullptr, true));
+        uint32_t size = CopiedBytes(r);
         SHAPE* copy = reinterpret_cast<SHAPE*>(d + pos);
-        std::memmove(copy, r, size);
+        if (DataElsewhere(r) && size >= 16) {
+            // The copy holds its pixels behind its header: the offset would lead outside it.
+            const uint8_t* pixels = SHAPE_data(r);
+            std::memmove(copy, r, 16);
+            std::memmove(d + pos + 16, pixels, size - 16);
+            copy->flags = copy->flags & ~SHAPE_DATAOFFSET;
+        } else {
+            std::memmove(copy, r, size);
+        }
         if (previous) SHAPE_setnextoffset(previous, uint32_t(d + pos - reinterpret_cast<uint8_t*>(previous)));
         SHAPE_setnextoffset(copy, 0);
         // A copied stampack record says who wrote it.

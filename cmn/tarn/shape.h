@@ -108,6 +108,7 @@ char* SHAPE_longname(const SHAPE* shp);
 void* SHAPE_comment(const SHAPE* shp);
 void* SHAPE_stampack(const SHAPE* shp);
 SHAPE* SHAPE_findclut(const SHAPE* shp);
+// A copy of a chain holds every record's pixels behind its header, the data-offset flag cleared.
 int SHAPE_chainsize(const SHAPE* first);
 void SHAPE_chaincopy(SHAPE* destination, const SHAPE* first);
 SHAPE* SHAPE_copy(const SHAPE* shp);
@@ -131,7 +132,8 @@ typedef void* (*SHAPE_ALLOCALIGNFUNC)(const char* name, int32_t size, uint32_t o
 typedef void (*SHAPE_FREEFUNC)(void* block);
 void SHAPE_setmemfuncs(SHAPE_ALLOCFUNC alloc, SHAPE_ALLOCALIGNFUNC allocalign, SHAPE_FREEFUNC free);
 
-// Pixel types and conversion. Colour tables come out as 0xAARRGGBB entries.
+// Pixel types and conversion. Colour tables come out as 0xAARRGGBB entries, in the buffer (256
+// entries) or a table of zeros.
 void SHAPE_rampclut(uint32_t* buffer);
 const uint32_t* getclutptr(const SHAPE* shp, uint32_t* buffer);
 uint32_t SHAPE_getcolour(int type, uint32_t colour);

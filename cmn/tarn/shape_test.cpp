@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -455,6 +457,113 @@ TEST_F(ShapeTest, CopiesStampackRecordsOfABank) {
     const uint8_t* i1 = reinterpret_cast<const uint8_t*>(copy) + SHAPE_nextoffset(copy);
     EXPECT_EQ(std::memcmp(i0, i1, 16), 0);
     EXPECT_EQ(SHAPE_stampack(copy), nullptr);
+    SHAPE_destroy(copy);
+}
+
+// Where the bank's first shape starts.
+size_t FirstRecord(const datakit::Bytes& bank) {
+    uint32_t at;
+    std::memcpy(&at, bank.data() + 20, 4);
+    return at;
+}
+
+// The data offset names bytes past the record's header and offset, inside the bank.
+TEST_F(ShapeTest, RefusesPixelsKeptWhereNoRecordCanHaveThem) {
+    auto s = Def("a", SHP_8888, 2, 2);
+    s.pixelsApart = true;
+    datakit::Bytes good = Bank({s});
+    ASSERT_TRUE(Check(good, false));
+    const size_t at = FirstRecord(good);
+    uint32_t apart;
+    std::memcpy(&apart, good.data() + at + 16, 4);
+    ASSERT_EQ(at + apart + 16, good.size());
+    const struct {
+        uint32_t offset;
+        bool accepted;
+    } cases[] = {{0, false}, {16, false}, {19, false}, {20, true}, {apart, true}, {apart + 1, false}, {0xFFFFFFF0u, false}};
+    for (const auto& c : cases) {
+        datakit::Bytes b = good;
+        std::memcpy(b.data() + at + 16, &c.offset, 4);
+        gReports.clear();
+        EXPECT_EQ(Check(b), c.accepted) << c.offset;
+        EXPECT_EQ(gReports.find("CORRUPT SHAPEFILE") != std::string::npos, !c.accepted) << c.offset;
+    }
+}
+
+// A copy holds its pixels and colour entries behind each header: the source's offsets lead
+// outside the copy.
+TEST_F(ShapeTest, CopiesTakeThePixelsKeptElsewhere) {
+    auto image = Def("img", SHP_8888, 2, 2);
+    image.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    image.hasLongName = true;
+    image.longName = "image";
+    image.pixelsApart = true;
+    datakit::Bytes bank = Bank({image});
+    ASSERT_TRUE(Check(bank, false));
+    SHAPE* copy = SHAPE_copy(SHAPE_pointer(bank.data(), 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->flags & SHAPE_DATAOFFSET);
+    EXPECT_EQ(datakit::Bytes(SHAPE_data(copy), SHAPE_data(copy) + 16), image.pixels);
+    EXPECT_STREQ(SHAPE_longname(copy), "image");
+    SHAPE_destroy(copy);
+
+    // A colour table kept elsewhere: the converted shape's table is a copy of it.
+    auto paletted = Def("pal", FSH_P_8, 2, 2);
+    paletted.pixels = {0, 1, 1, 0};
+    paletted.clutType = SHP_CLUT8888;
+    paletted.clutEntries = 2;
+    paletted.clut = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0xFF};
+    paletted.clutApart = true;
+    datakit::Bytes pb = Bank({paletted});
+    ASSERT_TRUE(Check(pb, false));
+    SHAPE* converted = SHAPE_converttype(SHAPE_pointer(pb.data(), 0), SHP_8888);
+    ASSERT_NE(converted, nullptr);
+    const SHAPE* table = SHAPE_findclut(converted);
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->flags & SHAPE_DATAOFFSET);
+    EXPECT_EQ(datakit::Bytes(SHAPE_data(table), SHAPE_data(table) + 8), paletted.clut);
+    uint32_t second, entry;
+    std::memcpy(&second, SHAPE_data(converted) + 4, 4);
+    std::memcpy(&entry, paletted.clut.data() + 4, 4);
+    EXPECT_EQ(second, entry) << "the second pixel takes the second entry";
+    SHAPE_destroy(converted);
+}
+
+// Blocks of exactly the size asked for, with guard bytes behind them that a copy must leave.
+constexpr size_t kGuard = 16;
+void* GuardedAlloc(const char*, int32_t size, uint32_t) {
+    auto* block = static_cast<uint8_t*>(std::malloc(sizeof(int32_t) + size_t(size) + kGuard));
+    std::memcpy(block, &size, sizeof(size));
+    std::memset(block + sizeof(size) + size, 0xA5, kGuard);
+    return block + sizeof(size);
+}
+void* GuardedAllocAlign(const char* name, int32_t size, uint32_t, uint32_t, uint32_t flags) {
+    return GuardedAlloc(name, size, flags);
+}
+void GuardedFree(void* block) { std::free(static_cast<uint8_t*>(block) - sizeof(int32_t)); }
+bool GuardIntact(const void* block) {
+    int32_t size;
+    const auto* b = static_cast<const uint8_t*>(block);
+    std::memcpy(&size, b - sizeof(size), sizeof(size));
+    for (size_t i = 0; i < kGuard; ++i)
+        if (b[size + int32_t(i)] != 0xA5) return false;
+    return true;
+}
+
+// A record of a type without a size still has its type and link, which the copy writes.
+TEST_F(ShapeTest, CopiesOfAChainWithASizelessRecordStayInsideTheirBlock) {
+    auto s = Def("a", SHP_8888, 2, 2);
+    s.hasLongName = true;
+    s.longName = "a name of some length";
+    datakit::Bytes bank = Bank({s});
+    SHAPE* shp = SHAPE_pointer(bank.data(), 0);
+    bank[FirstRecord(bank) + SHAPE_nextoffset(shp)] = 0x00;  // the long name's record becomes one of type 0
+    ASSERT_TRUE(Check(bank, false));
+    SHAPE_setmemfuncs(GuardedAlloc, GuardedAllocAlign, GuardedFree);
+    SHAPE* copy = SHAPE_copy(SHAPE_pointer(bank.data(), 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(GuardIntact(copy));
+    EXPECT_EQ(SHAPE_nextoffset(copy), 32u);
     SHAPE_destroy(copy);
 }
 

@@ -414,7 +414,9 @@ const uint32_t* getclutptr(const SHAPE* shp, uint32_t* buffer) {
     int n = std::min<int>(clut->width, 256);
     switch (clut->type) {
         case SHP_CLUT8888:
-            return reinterpret_cast<const uint32_t*>(p);
+            // A table may start at any byte of its bank.
+            for (int i = 0; i < n; ++i) buffer[i] = Rd32(p + 4 * i);
+            return buffer;
         case SHP_CLUT888:
         case 0x22:
             for (int i = 0; i < n; ++i) {

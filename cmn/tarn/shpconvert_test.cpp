@@ -10,7 +10,7 @@
 #include "cmn/tarn/shape.h"
 #include "cmn/tarn/sys.h"
 
-namespace {
+namespace shpconvert_test {
 
 std::string gShpReports;
 void CaptureShpReport(const char*, const char* text) { gShpReports += text; }
@@ -435,4 +435,4 @@ TEST_F(PixelTest, DxtPackingSearchAndEdges) {
     EXPECT_EQ(viaconvert->type, 0x60);
 }
 
-}  // namespace
+}  // namespace shpconvert_test

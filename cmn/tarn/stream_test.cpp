@@ -13,7 +13,7 @@
 #include "tools/datakit/lib/stream.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace stream_test {
 
 using filetestkit::FileSystemTest;
 using filetestkit::Printed;
@@ -411,10 +411,6 @@ TEST_F(StreamTest, ReleaseChecksTheChunkAndBadSizesEndTheRequest) {
     STREAM_destroy(h);
 }
 
-}  // namespace
-
-namespace {
-
 // A chunk moved to the ring's start while the consumer waits at the wrap must arrive whole:
 // the wrap mark belongs at the old parse position, which may lie inside the moved bytes.
 TEST_F(StreamTest, ChunkMovedAtTheWrapArrivesUnchanged) {
@@ -440,4 +436,4 @@ TEST_F(StreamTest, ChunkMovedAtTheWrapArrivesUnchanged) {
     STREAM_destroy(h);
 }
 
-}  // namespace
+}  // namespace stream_test

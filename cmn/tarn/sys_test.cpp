@@ -7,7 +7,7 @@
 
 #include "pc/tarn/cpu.h"
 
-namespace {
+namespace sys_test {
 
 std::vector<int> gRan;
 void f1() { gRan.push_back(1); }
@@ -135,4 +135,4 @@ TEST(Crc, KnownValuesAndEdges) {
     EXPECT_EQ(CRC32_calc(zeros, 4), 0u);  // ~(~0)
 }
 
-}  // namespace
+}  // namespace sys_test

@@ -9,7 +9,7 @@
 
 #include "cmn/tarn/rand.h"
 
-namespace {
+namespace vecmath_test {
 
 // Taken before any test runs: the generator's state as the program starts.
 const uint32_t gFirstRandAtStart = RAND_get();
@@ -37,8 +37,6 @@ const float kA3[9] = {1, 2, 3, -4, 5, 6, 7, -8, 9.5f};
 const float kB3[9] = {0.5f, -1, 2, 3, 0.25f, -6, 1, 7, -2};
 const float kA4[16] = {1, 2, 3, 4, -5, 6, 7, 8, 9, -10, 11, 12, 13, 14, -15, 16};
 const float kB4[16] = {0.5f, 1, -2, 0, 3, 0.25f, 1, 2, -1, 4, 2, 1, 6, -3, 0.5f, 1};
-
-}  // namespace
 
 TEST(Rand, SeedZeroIsTheStartStateAndSequenceIsFixed) {
     RAND_seed(0);
@@ -525,3 +523,5 @@ TEST(Pack, RoundTripAndWord) {
     EXPECT_NEAR(b, 2047.0f / 2048, 1e-5f);
     EXPECT_NEAR(c, 1023.0f / 1024, 1e-5f);
 }
+
+}  // namespace vecmath_test

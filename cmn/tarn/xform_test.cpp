@@ -12,7 +12,7 @@
 #include "cmn/tarn/vecmath.h"
 #include "port/win/win.h"
 
-namespace {
+namespace xform_test {
 
 // Every register empty and a 640 x 480 projection, before and after each test.
 class Xform : public ::testing::Test {
@@ -54,8 +54,6 @@ protected:
 // A quarter turn about z: (x, y, z) becomes (-y, x, z).
 const float kRotZ[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
 const float kMove[3] = {10, 20, 30};
-
-}  // namespace
 
 TEST_F(Xform, ProjectionSetUpValues) {
     proj_setup(0, 0, 640, 480, 1.0f, 500.0f, 0.125f, 0.1f);
@@ -312,3 +310,5 @@ TEST_F(Xform, TransformArrayInPlaceAssertsAndGoesOn) {
     EXPECT_TRUE(BoxMentions("(void *)p != (void *)result"));
     EXPECT_EQ(pts[0], 8.0f);
 }
+
+}  // namespace xform_test

@@ -12,7 +12,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace asyncfile_test {
 
 using filetestkit::FileSystemTest;
 using filetestkit::Pattern;
@@ -227,4 +227,4 @@ TEST(AsyncFileUninitialised, EveryCallReportsIt) {
     SYS_printhook = SYS_fatalhook;
 }
 
-}  // namespace
+}  // namespace asyncfile_test

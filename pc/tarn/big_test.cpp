@@ -10,7 +10,7 @@
 #include "cmn/tarn/print.h"
 #include "tools/datakit/lib/big.h"
 
-namespace {
+namespace big_test {
 
 using datakit::BigEntry;
 using datakit::BigOptions;
@@ -276,4 +276,4 @@ TEST_F(BigTest, LooseTwinsMirrorTheEntries) {
     }
 }
 
-}  // namespace
+}  // namespace big_test

@@ -10,7 +10,7 @@
 #include "cmn/tarn/sys.h"
 #include "port/fs/path.h"
 
-namespace {
+namespace cpu_test {
 
 // A Pentium III: Intel, family 6, MMX and SSE but no SSE2.
 void pentium3(uint32_t out[4], uint32_t leaf) {
@@ -99,4 +99,4 @@ TEST_F(CpuTest, MissingMhzIsMeasured) {
     EXPECT_EQ(gAlert, "CPU: P1000 SSE \n");
 }
 
-}  // namespace
+}  // namespace cpu_test

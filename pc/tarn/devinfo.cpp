@@ -10,7 +10,7 @@ DEVINFO gDevInfo;
 enum : DWORD { BLEND_ONE = 0x2, BLEND_SRCALPHA = 0x10 };
 
 // What a card-table row changes.
-enum : uint32_t { ONESTAGE = 0x100, NORASTER = 0x200, NOGUARDBAND = 0x400, CLEAR4 = 0x800 };
+constexpr uint32_t ONESTAGE = 0x100, NORASTER = 0x200, NOGUARDBAND = 0x400, CLEAR4 = 0x800;
 
 struct CardRow {
     uint32_t first, last;  // vendordevice range, inclusive

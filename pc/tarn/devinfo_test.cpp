@@ -7,7 +7,7 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/recorder.h"
 
-namespace {
+namespace devinfo_test {
 
 // A windowed device on the profile in use; the test sets the profile first.
 class DevInfoTest : public ::testing::Test {
@@ -165,4 +165,4 @@ TEST_F(DevInfoTest, CardCorrections) {
     }
 }
 
-}  // namespace
+}  // namespace devinfo_test

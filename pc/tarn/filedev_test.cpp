@@ -11,7 +11,7 @@
 
 #include "pc/tarn/filetestkit.h"
 
-namespace {
+namespace filedev_test {
 
 // The device alone, over a small table of its own.
 struct FiledevTest : testing::Test {
@@ -198,4 +198,4 @@ TEST_F(FiledevTest, DirectorySearchWithPatterns) {
     FILE_findclose(&find);
 }
 
-}  // namespace
+}  // namespace filedev_test

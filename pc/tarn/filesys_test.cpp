@@ -13,7 +13,7 @@
 #include "tools/datakit/lib/big.h"
 #include "port/win/sync.h"
 
-namespace {
+namespace filesys_test {
 
 using filetestkit::FileSystemTest;
 using filetestkit::Printed;
@@ -323,4 +323,4 @@ TEST(FilesysStartTest, NeedsMemoryCallbacks) {
     SYS_printhook = SYS_fatalhook;
 }
 
-}  // namespace
+}  // namespace filesys_test

@@ -17,6 +17,7 @@
 #include "pc/tarn/timer.h"
 #include "pc/tarn/winmain.h"
 #include "port/win/win.h"
+#include "tests/support/calllog.h"
 
 namespace input_test {
 
@@ -72,7 +73,6 @@ protected:
             return IDIGNORE;
         });
         Dinput_ClearErrors();
-        Dinput_ClearCalls();
     }
     void TearDown() override {
         INPUT_restore();
@@ -116,6 +116,7 @@ protected:
         Pump();
     }
     static inline HWND window;
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
     SYS_PRINTHOOK saved_;
     std::vector<std::string> asserts_;
 };
@@ -156,7 +157,7 @@ TEST_F(Input, OpensAtMost32Devices) {
     ASSERT_TRUE(INPUT_init());
     EXPECT_EQ(INPUTmaxdevices, 32);
     int created = 0;
-    for (const DinputCall& c : Dinput_Calls()) created += c.name == "CreateDevice";
+    for (const DinputCall& c : calls_.calls()) created += c.name == "CreateDevice";
     EXPECT_EQ(created, 32);
 }
 
@@ -250,10 +251,10 @@ TEST_F(Input, AxisModeLeavesTheDeviceToBeAcquiredByTheNextRead) {
     INPUT_getstate(0, INPUT_STATE_DATA);  // acquires
     EXPECT_TRUE(INPUT_setstate(0, INPUT_STATE_AXISMODE, INPUT_VALUE_RELATIVE));
     EXPECT_EQ(INPUT_getstate(0, INPUT_STATE_AXISMODE), INPUT_VALUE_RELATIVE);
-    Dinput_ClearCalls();
+    calls_.clear();
     EXPECT_NE(INPUT_getstate(0, INPUT_STATE_DATA), 0);
     int acquires = 0;
-    for (const DinputCall& c : Dinput_Calls()) acquires += c.name == "Acquire" && c.result == DI_OK;
+    for (const DinputCall& c : calls_.calls()) acquires += c.name == "Acquire" && c.result == DI_OK;
     EXPECT_EQ(acquires, 1);
     Dinput_InjectError("SetProperty", 0, DIERR_INVALIDPARAM);
     EXPECT_FALSE(INPUT_setstate(0, INPUT_STATE_AXISMODE, INPUT_VALUE_ABSOLUTE));

@@ -13,6 +13,7 @@
 #include "pc/tarn/threads.h"
 #include "pc/tarn/winmain.h"
 #include "port/win/win.h"
+#include "tests/support/calllog.h"
 
 namespace inputforce_test {
 
@@ -112,20 +113,21 @@ protected:
         gReports.clear();
         gTrace.clear();
         asserts_.clear();
-        Dinput_ClearCalls();
+        calls_.clear();
     }
-    static std::vector<std::string> Calls() {
+    std::vector<std::string> Calls() const {
         std::vector<std::string> names;
-        for (const DinputCall& c : Dinput_Calls()) names.push_back(c.name);
+        for (const DinputCall& c : calls_.calls()) names.push_back(c.name);
         return names;
     }
-    static const DinputCall* Last(const char* name) {
-        const auto& calls = Dinput_Calls();
+    const DinputCall* Last(const char* name) const {
+        const auto& calls = calls_.calls();
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->name == name) return &*it;
         return nullptr;
     }
     static inline HWND window;
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
     SYS_PRINTHOOK saved_;
     std::vector<std::string> asserts_;
 };
@@ -171,7 +173,7 @@ TEST_F(Force, EffectGoesFromCreationToPlayAndStop) {
     EXPECT_EQ(fx, 0);
     // Created, then taken off the device until loaded.
     EXPECT_EQ(Calls(), (Strings{"CreateEffect", "Unload"}));
-    const DinputCall& made = Dinput_Calls()[0];
+    const DinputCall& made = calls_.calls()[0];
     EXPECT_TRUE(made.kind == GUID_Sine);
     EXPECT_EQ(made.device, 0);
     EXPECT_EQ(made.params.flags, DWORD(DIEFF_POLAR | DIEFF_OBJECTOFFSETS));
@@ -217,7 +219,7 @@ TEST_F(Force, EffectGoesFromCreationToPlayAndStop) {
         INPUT_effectstop(bad);
         EXPECT_FALSE(INPUT_effectmodify(bad, INPUT_MODIFY_PLAY, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     }
-    EXPECT_TRUE(Dinput_Calls().empty());
+    EXPECT_TRUE(calls_.calls().empty());
     ASSERT_EQ(gReports.size(), 15u);
     EXPECT_EQ(Strings(gReports.begin(), gReports.begin() + 5),
               (Strings{"INPUT_effectload - Invalid effect handle.", "INPUT_effectunload - Invalid effect handle.",
@@ -345,7 +347,7 @@ TEST_F(Force, ModifySendsOnlyWhatChanged) {
     int32_t sameGain = 50, sameDirection = 90;
     EXPECT_FALSE(INPUT_effectmodify(fx, INPUT_MODIFY_PLAY, endless.params, nullptr, &sameGain, nullptr,
                                     &sameDirection, nullptr));
-    EXPECT_TRUE(Dinput_Calls().empty());
+    EXPECT_TRUE(calls_.calls().empty());
     // Mode 2 without a change does nothing either; mode 3 stops; mode 1 starts again.
     EXPECT_FALSE(INPUT_effectmodify(fx, INPUT_MODIFY_PLAYCHANGED, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(INPUT_effectmodify(fx, INPUT_MODIFY_STOP, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -358,8 +360,8 @@ TEST_F(Force, ModifySendsOnlyWhatChanged) {
     int32_t gain = 80;
     EXPECT_TRUE(INPUT_effectmodify(shortfx, INPUT_MODIFY_PLAYCHANGED, nullptr, nullptr, &gain, nullptr, nullptr, nullptr));
     EXPECT_EQ(Calls(), (Strings{"SetParameters", "Start"}));
-    EXPECT_EQ(Dinput_Calls()[0].arg, DWORD(DIEP_GAIN));
-    EXPECT_EQ(Dinput_Calls()[0].params.gain, 8000u);
+    EXPECT_EQ(calls_.calls()[0].arg, DWORD(DIEP_GAIN));
+    EXPECT_EQ(calls_.calls()[0].params.gain, 8000u);
 
     // Durations above 1.5 s come back lowered.
     Clear();
@@ -367,14 +369,14 @@ TEST_F(Force, ModifySendsOnlyWhatChanged) {
     EXPECT_TRUE(INPUT_effectmodify(shortfx, INPUT_MODIFY_STOP, nullptr, &duration, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(duration, 1500000);
     EXPECT_EQ(Calls(), (Strings{"SetParameters", "Stop"}));
-    EXPECT_EQ(Dinput_Calls()[0].arg, DWORD(DIEP_DURATION));
-    EXPECT_EQ(Dinput_Calls()[0].params.duration, 1500000u);
+    EXPECT_EQ(calls_.calls()[0].arg, DWORD(DIEP_DURATION));
+    EXPECT_EQ(calls_.calls()[0].params.duration, 1500000u);
     Clear();
     EXPECT_FALSE(INPUT_effectmodify(shortfx, 0, nullptr, &duration, nullptr, nullptr, nullptr, nullptr));
     int32_t endlessDuration = kEndless;
     EXPECT_TRUE(INPUT_effectmodify(shortfx, 0, nullptr, &endlessDuration, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(endlessDuration, kEndless);
-    EXPECT_EQ(Dinput_Calls().back().params.duration, 0xFFFFFFFFu);
+    EXPECT_EQ(calls_.calls().back().params.duration, 0xFFFFFFFFu);
 
     // New parameters, a direction, an envelope, and a trigger (always sent), each with its part.
     Clear();
@@ -509,7 +511,7 @@ TEST_F(Force, DeviceCommandsCheckTheirDevice) {
         std::string name = c.name;
         EXPECT_EQ(gReports, (Strings{name + " - Invalid device\n", name + " - Invalid device\n",
                                      name + " - Device not initialized with INPUT_forceinit\n"}));
-        EXPECT_TRUE(Dinput_Calls().empty()) << name;
+        EXPECT_TRUE(calls_.calls().empty()) << name;
         Clear();
         c.run(1);
         EXPECT_TRUE(gReports.empty()) << name << ": " << (gReports.empty() ? "" : gReports[0]);
@@ -525,7 +527,7 @@ TEST_F(Force, DeviceCommandsCheckTheirDevice) {
         Clear();
         run(1);
         EXPECT_EQ(Calls(), Strings{"SendForceFeedbackCommand"});
-        EXPECT_EQ(Dinput_Calls()[0].arg, command);
+        EXPECT_EQ(calls_.calls()[0].arg, command);
     }
     Clear();
     Dinput_InjectError("SendForceFeedbackCommand", 1, DIERR_UNSUPPORTED, 2);
@@ -537,11 +539,11 @@ TEST_F(Force, DeviceCommandsCheckTheirDevice) {
     Clear();
     INPUT_forceautocenter(1, 0);
     ASSERT_EQ(Calls(), Strings{"SetProperty"});
-    EXPECT_EQ(Dinput_Calls()[0].arg, DWORD(DIPROP_AUTOCENTER));
-    EXPECT_EQ(Dinput_Calls()[0].value, DWORD(DIPROPAUTOCENTER_OFF));
+    EXPECT_EQ(calls_.calls()[0].arg, DWORD(DIPROP_AUTOCENTER));
+    EXPECT_EQ(calls_.calls()[0].value, DWORD(DIPROPAUTOCENTER_OFF));
     Dinput_InjectError("SetProperty", 1, DIERR_UNSUPPORTED);
     INPUT_forceautocenter(1, 5);
-    EXPECT_EQ(Dinput_Calls().back().value, DWORD(DIPROPAUTOCENTER_ON));
+    EXPECT_EQ(calls_.calls().back().value, DWORD(DIPROPAUTOCENTER_ON));
     EXPECT_EQ(gReports, (Strings{"INPUT_forceautocenter - SetProperty failed, DIERR_UNSUPPORTED\n"}));
 }
 
@@ -557,9 +559,9 @@ TEST_F(Force, GainSetsTheDeviceAroundReloadedEffects) {
         INPUT_forcesetgain(0, percent);
         // Every effect of every device goes off and on again around the change.
         EXPECT_EQ(Calls(), (Strings{"Unload", "Unload", "SetProperty", "Download", "Download"}));
-        EXPECT_EQ(Dinput_Calls()[0].effect, Dinput_Calls()[3].effect);
-        EXPECT_EQ(Dinput_Calls()[2].arg, DWORD(DIPROP_FFGAIN));
-        EXPECT_EQ(Dinput_Calls()[2].value, gain);
+        EXPECT_EQ(calls_.calls()[0].effect, calls_.calls()[3].effect);
+        EXPECT_EQ(calls_.calls()[2].arg, DWORD(DIPROP_FFGAIN));
+        EXPECT_EQ(calls_.calls()[2].value, gain);
         EXPECT_EQ(gTrace, Strings{"gain reset to " + std::to_string(gain) + "\n"});
     }
     Clear();
@@ -593,7 +595,7 @@ TEST_F(Force, LostDevicesAreAcquiredAgainOnce) {
             Dinput_InjectError(w.call, 0, lost);
             w.run();
             EXPECT_EQ(Calls(), (Strings{w.call, "Acquire", w.call})) << w.call << " " << lost;
-            EXPECT_EQ(Dinput_Calls().back().result, DI_OK) << w.call;
+            EXPECT_EQ(calls_.calls().back().result, DI_OK) << w.call;
             EXPECT_TRUE(gReports.empty() && gTrace.empty()) << w.call;
         }
         // The acquisition fails too: no second try.

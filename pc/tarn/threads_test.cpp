@@ -14,7 +14,7 @@
 #include "port/win/clock.h"
 #include "port/win/sync.h"
 
-namespace {
+namespace threads_test {
 
 // Answers every platform assert with Ignore and keeps its text.
 struct AssertTrap {
@@ -263,4 +263,4 @@ TEST(Mutex, GuardsACounterAcrossThreadsAndChecksItsSignature) {
     EXPECT_TRUE(trap.Saw("m->signature == MUTEX_ALLOCATED"));
 }
 
-}  // namespace
+}  // namespace threads_test

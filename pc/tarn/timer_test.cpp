@@ -13,7 +13,7 @@
 #include "port/win/mmtimer.h"
 #include "port/win/sync.h"
 
-namespace {
+namespace timer_test {
 
 std::vector<std::string> gReports;
 void CaptureTimerReport(const char*, const char* text) { gReports.push_back(text); }
@@ -336,4 +336,4 @@ TEST_F(Timer, SecondaryTimerRunsWithTheTimerAndStopsWhenEmpty) {
     EXPECT_EQ(gSecondaryRuns.load(), runs);
 }
 
-}  // namespace
+}  // namespace timer_test

@@ -10,7 +10,7 @@
 #include "pc/tarn/threads.h"
 #include "pc/tarn/timer.h"
 
-namespace {
+namespace tarn_winmain_test {
 
 LRESULT GameWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     LRESULT r = 0;
@@ -436,4 +436,4 @@ TEST(OwnWindow, OpensOnItsOwnThreadAndClosesCompletely) {
     TIMER_restore();
 }
 
-}  // namespace
+}  // namespace tarn_winmain_test

@@ -2,21 +2,21 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "port/win/crt.h"
 #include "port/win/window.h"
 
 namespace {
 
-std::mutex gLock;
 QXMSource gSource = QXM_SOURCE_NONE;
 bool gSourceChosen = false;
 bool gAsleep = false;
-std::vector<std::string> gCalls;
+std::atomic<QXMCallWatcher> gWatcher{nullptr};
 
 struct Inputs {
     int steer = 0;
@@ -42,9 +42,16 @@ void eachBit(uint32_t mask, F f) {
 }
 SDL_Joystick* gJoystick = nullptr;
 
-void record(const std::string& call) {
-    std::lock_guard<std::mutex> l(gLock);
-    gCalls.push_back(call);
+// The call's text is made only while a test watches.
+__attribute__((format(printf, 1, 2))) void record(const char* format, ...) {
+    QXMCallWatcher watcher = gWatcher.load();
+    if (!watcher) return;
+    char text[64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    watcher(text);
 }
 
 int clampTo(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -117,7 +124,7 @@ void writeInputs(QXMINPUTRAWSTATE* state, const Inputs& in) {
 }  // namespace
 
 int QXMInputRawInit(HWND, QXMINPUTRAWSTATE* state, const char* gameId) {
-    record(std::string("Init ") + (gameId ? gameId : ""));
+    record("Init %s", gameId ? gameId : "");
     if (!gSourceChosen) QXMInputRaw_SetSource(sourceFromEnvironment());
     if (!state || gSource == QXM_SOURCE_NONE) return 1;
     std::memset(state, 0, sizeof(*state));
@@ -129,10 +136,8 @@ int QXMInputRawInit(HWND, QXMINPUTRAWSTATE* state, const char* gameId) {
 
 int QXMInputRawUpdate(QXMINPUTRAWSTATE* state) {
     if (!state) return 1;
-    char text[64];
-    std::snprintf(text, sizeof(text), "Update lamps %u %u %u", state->bytes[QXM_LAMP_OFFSET],
-                  state->bytes[QXM_LAMP_OFFSET + QXM_LAMP_SIZE], state->bytes[QXM_LAMP_OFFSET + 2 * QXM_LAMP_SIZE]);
-    record(text);
+    record("Update lamps %u %u %u", state->bytes[QXM_LAMP_OFFSET], state->bytes[QXM_LAMP_OFFSET + QXM_LAMP_SIZE],
+           state->bytes[QXM_LAMP_OFFSET + 2 * QXM_LAMP_SIZE]);
     if (gSource == QXM_SOURCE_NONE || gFailUpdates) return 1;
     Inputs in;
     if (!gAsleep) {
@@ -158,9 +163,7 @@ void QXMInputRawWake() {
 }
 
 void QXMInputRawIncButtonFault(uint32_t buttonMask) {
-    char text[40];
-    std::snprintf(text, sizeof(text), "IncButtonFault 0x%08X", buttonMask);
-    record(text);
+    record("IncButtonFault 0x%08X", buttonMask);
     eachBit(buttonMask, [](Counters& c) { ++c.fault; });
 }
 
@@ -191,12 +194,7 @@ void QXMInputRaw_SetScriptInput(int steer, int gas, int brake, uint32_t buttons)
 
 bool QXMInputRaw_IsAsleep() { return gAsleep; }
 
-const std::vector<std::string>& QXMInputRaw_Calls() { return gCalls; }
-
-void QXMInputRaw_ClearCalls() {
-    std::lock_guard<std::mutex> l(gLock);
-    gCalls.clear();
-}
+void QXMInputRaw_SetCallWatcher(QXMCallWatcher watcher) { gWatcher.store(watcher); }
 
 int QXMInputRawGetAxisFault(int axis) { return validAxis(axis) ? gAxes[axis].fault : 0; }
 void QXMInputRawIncAxisFault(int axis) {

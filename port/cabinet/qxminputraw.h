@@ -7,8 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "port/win/win.h"
 
@@ -93,7 +91,8 @@ void QXMInputRaw_ClearCounters();
 // From the next Update on, updates fail (non-zero) while on.
 void QXMInputRaw_FailUpdates(bool on);
 
-// The calls made so far, one text per call ("Init KRVTZ2", "Update lamps 0 0 0", "Sleep",
-// "Wake", "IncButtonFault 0x00000010", "ResetImmersion", "Cleanup").
-const std::vector<std::string>& QXMInputRaw_Calls();
-void QXMInputRaw_ClearCalls();
+// Where a test sees every call made, as one text per call ("Init KRVTZ2", "Update lamps 0 0 0",
+// "Sleep", "Wake", "IncButtonFault 0x00000010", "ResetImmersion", "Cleanup"; tests/support keeps
+// them). The game sets no watcher, so a call pays one check.
+using QXMCallWatcher = void (*)(const char* call);
+void QXMInputRaw_SetCallWatcher(QXMCallWatcher watcher);

@@ -4,10 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "port/win/window.h"
+#include "tests/support/calllog.h"
 
-namespace {
+namespace qxminputraw_test {
 
 struct Read {
     int steer, gas, brake;
@@ -28,13 +31,13 @@ Read read(const QXMINPUTRAWSTATE& s) {
 
 class VirtualCabinet : public testing::Test {
 protected:
-    void SetUp() override { QXMInputRaw_ClearCalls(); }
     void TearDown() override {
         QXMInputRaw_SetSource(QXM_SOURCE_NONE);
         QXMInputRaw_SetScriptInput(0, 0, 0, 0);
         unsetenv("TZ2_CABINET");
     }
     QXMINPUTRAWSTATE state{};
+    CabinetCallLog calls_;
 };
 
 TEST_F(VirtualCabinet, NoneAnswersUnlessAFeedIsChosen) {
@@ -70,7 +73,7 @@ TEST_F(VirtualCabinet, ScriptFeedsTheBlockAndSleepCentresIt) {
     EXPECT_EQ(read(state).gas, 255);
     QXMInputRawIncButtonFault(0x10);
     QXMInputRawCleanup();
-    EXPECT_EQ(QXMInputRaw_Calls(),
+    EXPECT_EQ(calls_.calls(),
               (std::vector<std::string>{"Init KRVTZ2", "Update lamps 0 128 0", "Sleep", "Update lamps 0 128 0", "Wake",
                                         "Update lamps 0 128 0", "IncButtonFault 0x00000010", "Cleanup"}));
 }
@@ -99,4 +102,4 @@ TEST_F(VirtualCabinet, KeyboardFeedChosenByTheEnvironment) {
     EXPECT_NE(QXMInputRawInit(nullptr, &state, "KRVTZ2"), 0);
 }
 
-}  // namespace
+}  // namespace qxminputraw_test

@@ -11,7 +11,7 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/recorder.h"
 
-namespace {
+namespace d3d8_test {
 
 D3DPRESENT_PARAMETERS windowedParams(D3DFORMAT depth = D3DFMT_D24S8) {
     D3DPRESENT_PARAMETERS pp{};
@@ -801,4 +801,4 @@ TEST(D3D8Format, ColourRoundTripsThroughEveryColourFormat) {
     EXPECT_EQ(D3D8Fmt_Rows(D3DFMT_DXT3, 5), 2u);
 }
 
-}  // namespace
+}  // namespace d3d8_test

@@ -10,7 +10,7 @@
 #include "port/d3d8/profile.h"
 #include "port/win/window.h"
 
-namespace {
+namespace display_test {
 
 const uint32_t kFrame[2 * 2] = {0x00102030u, 0x80405060u, 0x00708090u, 0xFFA0B0C0u};
 
@@ -73,4 +73,4 @@ TEST(FrameWindow, ShowsTheFrameCorrectedAndStretchedOverTheWindow) {
     }
 }
 
-}  // namespace
+}  // namespace display_test

@@ -11,7 +11,7 @@
 
 #include "port/d3d8/devicetest.h"
 
-namespace {
+namespace drawrecord_test {
 
 struct Vertex {  // XYZ | DIFFUSE | TEX1
     float x, y, z;
@@ -141,4 +141,4 @@ TEST_F(DrawRecord, ARecordingThatDoesNotHoldWhatItSaysIsRefused) {
     refused(other, "is not a draw recording");
 }
 
-}  // namespace
+}  // namespace drawrecord_test

@@ -17,7 +17,7 @@
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 
-namespace {
+namespace shader_test {
 
 DWORD F(float f) {
     DWORD d;
@@ -1076,4 +1076,4 @@ TEST_F(ShaderDevice, MutatedTokenStreamsAreRefusedOrRun) {
     EXPECT_EQ(tex->Release(), 0u);
 }
 
-}  // namespace
+}  // namespace shader_test

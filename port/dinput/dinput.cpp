@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,21 +58,10 @@ struct Injection {
 bool gScripted;
 std::vector<DinputScriptDevice>& gScript = *new std::vector<DinputScriptDevice>;
 std::vector<Injection>& gInjections = *new std::vector<Injection>;
-std::vector<DinputCall>& gCalls = *new std::vector<DinputCall>;
+std::atomic<DinputCallWatcher> gWatcher{nullptr};
 std::vector<SetDevice>& gSet = *new std::vector<SetDevice>;
 int gLive;
 
-// The call log keeps the newest calls only: a game that polls its devices every frame for hours
-// must not grow it without end. When it fills, the older half goes.
-constexpr size_t kMaxCalls = 50000;
-
-void Keep(DinputCall&& c) {
-    // Room for the whole log at once: grown by doubling, it moved every call it held, and the
-    // game's polling met fresh pages each time, in the middle of a race.
-    if (gCalls.capacity() < kMaxCalls) gCalls.reserve(kMaxCalls);
-    if (gCalls.size() >= kMaxCalls) gCalls.erase(gCalls.begin(), gCalls.begin() + long(kMaxCalls / 2));
-    gCalls.push_back(std::move(c));
-}
 
 DIGUID InstanceGuid(int i) { return DIGUID{0x7A320100u + uint32_t(i), 0x7A32, 0x11D2, {0, 0, 0, 0, 0, 0, 0, 1}}; }
 
@@ -125,13 +115,15 @@ void BuildSet() {
 }
 
 HRESULT Record(const char* name, int device, DWORD arg, HRESULT result, DWORD value = 0) {
+    DinputCallWatcher watcher = gWatcher.load();
+    if (!watcher) return result;
     DinputCall c;
     c.name = name;
     c.device = device;
     c.arg = arg;
     c.result = result;
     c.value = value;
-    Keep(std::move(c));
+    watcher(c);
     return result;
 }
 
@@ -401,6 +393,8 @@ HRESULT StartEffect(DinputEffectData* e, DWORD iterations, DWORD flags) {
 
 HRESULT RecordEffect(const char* name, const DinputEffectData* e, DWORD arg, HRESULT result, DWORD value = 0,
                      const DinputEffectParams* params = nullptr) {
+    DinputCallWatcher watcher = gWatcher.load();
+    if (!watcher) return result;
     DinputCall c;
     c.name = name;
     c.device = e->owner->d->index;
@@ -410,7 +404,7 @@ HRESULT RecordEffect(const char* name, const DinputEffectData* e, DWORD arg, HRE
     c.effect = e->id;
     c.kind = e->guid;
     if (params) c.params = *params;
-    Keep(std::move(c));
+    watcher(c);
     return result;
 }
 
@@ -750,6 +744,8 @@ HRESULT IDirectInputDevice2A::CreateEffect(const DIGUID& kind, const DIEFFECT* e
                                            void* outer) {
     DinputEffectParams given;
     auto record = [&](HRESULT hr, int id) {
+        DinputCallWatcher watcher = gWatcher.load();
+        if (!watcher) return hr;
         DinputCall c;
         c.name = "CreateEffect";
         c.device = d->index;
@@ -758,7 +754,7 @@ HRESULT IDirectInputDevice2A::CreateEffect(const DIGUID& kind, const DIEFFECT* e
         c.effect = id;
         c.kind = kind;
         c.params = given;
-        Keep(std::move(c));
+        watcher(c);
         return hr;
     };
     int k = KindOf(kind);
@@ -958,6 +954,5 @@ void Dinput_InjectError(const char* call, int device, HRESULT result, int count)
 
 void Dinput_ClearErrors() { gInjections.clear(); }
 
-const std::vector<DinputCall>& Dinput_Calls() { return gCalls; }
-void Dinput_ClearCalls() { gCalls.clear(); }
+void Dinput_SetCallWatcher(DinputCallWatcher watcher) { gWatcher.store(watcher); }
 int Dinput_LiveObjects() { return gLive; }

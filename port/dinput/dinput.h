@@ -373,8 +373,9 @@ struct DinputCall {
     DIGUID kind{};    // CreateEffect's kind
     DinputEffectParams params;  // CreateEffect and SetParameters: what was given (arg names the parts)
 };
-// The calls made, oldest first: the newest 25,000 to 50,000 of them.
-const std::vector<DinputCall>& Dinput_Calls();
-void Dinput_ClearCalls();
+// Where a test sees every call made (tests/support keeps them): the game sets no watcher, so a
+// call pays one check. The watcher runs on the calling thread.
+using DinputCallWatcher = void (*)(const DinputCall& call);
+void Dinput_SetCallWatcher(DinputCallWatcher watcher);
 // Interfaces and devices alive, for leak checks.
 int Dinput_LiveObjects();

@@ -8,8 +8,9 @@
 
 #include "port/win/clock.h"
 #include "port/win/window.h"
+#include "tests/support/calllog.h"
 
-namespace {
+namespace dinput_test {
 
 struct Opened {
     IDirectInputA* di = nullptr;
@@ -25,7 +26,6 @@ class Dinput : public testing::Test {
 protected:
     void SetUp() override {
         Dinput_ClearErrors();
-        Dinput_ClearCalls();
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "dinput test";
@@ -75,6 +75,7 @@ protected:
         d.forceFeedback = true;
         return d;
     }
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
     HWND window_ = nullptr;
     std::vector<Opened> opened_;
 };
@@ -138,18 +139,21 @@ TEST_F(Dinput, AcquisitionRules) {
     EXPECT_EQ(dev->SetDataFormat(&odd), DIERR_INVALIDPARAM);
 }
 
-// A game polls its devices every frame for hours: the call log keeps only the newest calls.
-TEST_F(Dinput, TheCallLogKeepsTheNewestCallsOnly) {
+// The game sets no watcher: the calls are seen only while one is set.
+TEST_F(Dinput, TheWatcherSeesTheCallsWhileItIsSet) {
     Dinput_SetScriptedDevices({Wheel()});
     IDirectInputDevice2A* dev = Open(0, &c_dfDIJoystick, true);
-    for (int i = 0; i < 120000; ++i) dev->Poll();
+    calls_.clear();
     DIJOYSTATE s;
+    dev->Poll();
     ASSERT_EQ(dev->GetDeviceState(sizeof(s), &s), DI_OK);
-    const std::vector<DinputCall>& calls = Dinput_Calls();
-    EXPECT_LE(calls.size(), 50000u);
-    EXPECT_GE(calls.size(), 25000u);
-    EXPECT_EQ(calls.back().name, "GetDeviceState");
-    EXPECT_EQ(calls[calls.size() - 2].name, "Poll");
+    ASSERT_EQ(calls_.calls().size(), 2u);
+    EXPECT_EQ(calls_.calls()[0].name, "Poll");
+    EXPECT_EQ(calls_.calls()[1].name, "GetDeviceState");
+    EXPECT_EQ(calls_.calls()[1].arg, DWORD(sizeof(s)));
+    Dinput_SetCallWatcher(nullptr);
+    dev->Poll();
+    EXPECT_EQ(calls_.calls().size(), 2u);
 }
 
 TEST_F(Dinput, ObjectsCapabilitiesAndProperties) {
@@ -210,12 +214,12 @@ TEST_F(Dinput, ForceFeedbackCommandsNeedAnExclusiveAcquiredForceDevice) {
     ff->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
     ff->Acquire();
     EXPECT_EQ(ff->SendForceFeedbackCommand(DISFFC_RESET | DISFFC_PAUSE), DIERR_INVALIDPARAM);
-    Dinput_ClearCalls();
+    calls_.clear();
     EXPECT_EQ(ff->SendForceFeedbackCommand(DISFFC_PAUSE), DI_OK);
-    ASSERT_EQ(Dinput_Calls().size(), 1u);
-    EXPECT_EQ(Dinput_Calls()[0].name, "SendForceFeedbackCommand");
-    EXPECT_EQ(Dinput_Calls()[0].device, 0);
-    EXPECT_EQ(Dinput_Calls()[0].arg, DWORD(DISFFC_PAUSE));
+    ASSERT_EQ(calls_.calls().size(), 1u);
+    EXPECT_EQ(calls_.calls()[0].name, "SendForceFeedbackCommand");
+    EXPECT_EQ(calls_.calls()[0].device, 0);
+    EXPECT_EQ(calls_.calls()[0].arg, DWORD(DISFFC_PAUSE));
 }
 
 TEST_F(Dinput, InjectedErrorsHitTheirDeviceForTheirCount) {
@@ -301,10 +305,6 @@ TEST_F(Dinput, SystemKeyboardAndMouseFollowTheWindowEvents) {
     Win_InjectEvent(e);
 }
 
-}  // namespace
-
-namespace {
-
 const DWORD kEndless = 0xFFFFFFFFu;
 
 DIEFFECT SineOn(DWORD* axes, DWORD count, LONG* direction, DIPERIODIC* wave) {
@@ -322,8 +322,6 @@ DIEFFECT SineOn(DWORD* axes, DWORD count, LONG* direction, DIPERIODIC* wave) {
     e.lpvTypeSpecificParams = wave;
     return e;
 }
-
-}  // namespace
 
 class DinputEffects : public Dinput {
 protected:
@@ -360,11 +358,11 @@ protected:
 TEST_F(DinputEffects, EffectLivesOnTheDeviceWhileItIsHeld) {
     Dinput_SetScriptedDevices({Wheel()});
     IDirectInputDevice2A* dev = Held(0);
-    Dinput_ClearCalls();
+    calls_.clear();
     IDirectInputEffect* fx = Sine(dev);
     ASSERT_NE(fx, nullptr);
-    ASSERT_EQ(Dinput_Calls().size(), 1u);
-    const DinputCall& made = Dinput_Calls()[0];
+    ASSERT_EQ(calls_.calls().size(), 1u);
+    const DinputCall& made = calls_.calls()[0];
     EXPECT_EQ(made.name, "CreateEffect");
     EXPECT_TRUE(made.kind == GUID_Sine);
     EXPECT_EQ(made.params.flags, DWORD(DIEFF_POLAR | DIEFF_OBJECTOFFSETS));
@@ -489,7 +487,7 @@ TEST_F(DinputEffects, DeviceCommandsAndChangesReachTheEffects) {
     EXPECT_EQ(a->Download(), DI_OK);  // a reset took it off
 
     // Only the named parts are taken and recorded.
-    Dinput_ClearCalls();
+    calls_.clear();
     DIEFFECT change{};
     change.dwSize = sizeof(change);
     change.dwGain = 2500;
@@ -497,8 +495,8 @@ TEST_F(DinputEffects, DeviceCommandsAndChangesReachTheEffects) {
     DIENVELOPE env{sizeof(DIENVELOPE), 1000, 20000, 3000, 40000};
     change.lpEnvelope = &env;
     EXPECT_EQ(a->SetParameters(&change, DIEP_GAIN | DIEP_ENVELOPE), DI_OK);
-    ASSERT_EQ(Dinput_Calls().size(), 1u);
-    const DinputCall& set = Dinput_Calls()[0];
+    ASSERT_EQ(calls_.calls().size(), 1u);
+    const DinputCall& set = calls_.calls()[0];
     EXPECT_EQ(set.name, "SetParameters");
     EXPECT_EQ(set.arg, DWORD(DIEP_GAIN | DIEP_ENVELOPE));
     EXPECT_EQ(set.params.gain, 2500u);
@@ -520,7 +518,9 @@ TEST_F(DinputEffects, DeviceCommandsAndChangesReachTheEffects) {
     EXPECT_EQ(a->Start(1, 0), DI_OK);
     EXPECT_EQ(c->Start(1, 0), DIERR_INPUTLOST);
     EXPECT_EQ(c->Start(1, 0), DI_OK);
-    EXPECT_EQ(Dinput_Calls().back().name, "Start");
-    EXPECT_EQ(Dinput_Calls().back().device, 1);
-    EXPECT_EQ(Dinput_Calls().back().arg, 1u);
+    EXPECT_EQ(calls_.calls().back().name, "Start");
+    EXPECT_EQ(calls_.calls().back().device, 1);
+    EXPECT_EQ(calls_.calls().back().arg, 1u);
 }
+
+}  // namespace dinput_test

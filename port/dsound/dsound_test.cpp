@@ -11,7 +11,7 @@
 
 #include "port/win/clock.h"
 
-namespace {
+namespace dsound_test {
 
 constexpr uint64_t kMs = 1000000ull;
 
@@ -323,4 +323,4 @@ TEST_F(DSound, UnderVirtualTimeTheSdlCursorRunsWithTheClock) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
-}  // namespace
+}  // namespace dsound_test

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <fstream>
 
-namespace {
+namespace path_test {
 
 struct PathTest : testing::Test {
     std::string root = Fs_Root();
@@ -73,4 +73,4 @@ TEST_F(PathTest, ErrnoBecomesWin32Codes) {
     EXPECT_EQ(GetLastError(), 2u);
 }
 
-}  // namespace
+}  // namespace path_test

@@ -7,7 +7,7 @@
 
 #include "port/win/module.h"
 
-namespace {
+namespace win2khook_test {
 
 struct Stroke {
     SDL_Scancode key;
@@ -104,4 +104,4 @@ TEST(ModuleExports, ByExactNameOfALoadedModule) {
     unsetenv("TZ2_MISSING_MODULES");
 }
 
-}  // namespace
+}  // namespace win2khook_test

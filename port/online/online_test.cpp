@@ -11,7 +11,7 @@
 #include "port/online/onlinetestkit_test.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace online_test {
 
 using onlinetest::UdpPeer;
 
@@ -354,4 +354,4 @@ TEST_F(OnlineKitTest, EachReaderTakesABoundedNumberOfDatagramsAThink) {
     EXPECT_EQ(readsOverTwoThinks([this] { Online::List_Think(list); }), (std::vector<int>{64, kFlood - 64}));
 }
 
-}  // namespace
+}  // namespace online_test

@@ -10,7 +10,7 @@
 
 #include "port/fs/path.h"
 
-namespace {
+namespace serial_test {
 
 HANDLE openPort(const char* name, DWORD share = 0, DWORD disposition = OPEN_EXISTING) {
     return CreateFileA(name, GENERIC_WRITE, share, nullptr, disposition, 0, nullptr);
@@ -154,4 +154,4 @@ TEST_F(SerialTest, ATerminalGetsARawLineAtTheStateSet) {
     ::close(master);
 }
 
-}  // namespace
+}  // namespace serial_test

@@ -15,7 +15,7 @@
 #include "port/fs/path.h"
 #include "port/win/window.h"
 
-namespace {
+namespace shell_test {
 
 class ShellTest : public testing::Test {
 protected:
@@ -99,4 +99,4 @@ TEST_F(ShellTest, TheSocketSinkSendsADatagramAndNeverWaitsOnAMissingReader) {
     EXPECT_EQ(Send(shell, {7, 8}), 0);
 }
 
-}  // namespace
+}  // namespace shell_test

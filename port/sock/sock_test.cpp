@@ -13,7 +13,7 @@
 
 #include "tests/support/freshdeath.h"
 
-namespace {
+namespace sock_test {
 
 // Every test starts the layer once and cleans up after itself; sockets bind to 127.0.0.1.
 class SockTest : public testing::Test {
@@ -178,4 +178,4 @@ TEST(SockLayer, TheRealLayerServesCallsWhileTheProgramExits) {
     EXPECT_EXIT(CallThenExit(), testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace sock_test

@@ -19,7 +19,7 @@
 #include "port/win/mmtimer.h"
 #include "port/win/sync.h"
 
-namespace {
+namespace clock_test {
 
 constexpr uint64_t kMs = 1000000ull;
 
@@ -399,4 +399,4 @@ TEST(Clock, DateStartsAtAFixedMomentAndMovesWithTheClock) {
     EXPECT_EQ(ms, Clock::NowNs() / kMs);
 }
 
-}  // namespace
+}  // namespace clock_test

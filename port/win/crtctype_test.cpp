@@ -2,7 +2,7 @@
 
 #include "port/win/crt.h"
 
-namespace {
+namespace crtctype_test {
 
 TEST(CrtCharClasses, SingleByteKnowsTheCLocaleAndWideKnowsLettersOfMoreScripts) {
     struct Case {
@@ -36,4 +36,4 @@ TEST(CrtCharClasses, SingleByteKnowsTheCLocaleAndWideKnowsLettersOfMoreScripts) 
     EXPECT_EQ(crt_tolower(0x410), 0x410);
 }
 
-}  // namespace
+}  // namespace crtctype_test

@@ -5,7 +5,7 @@
 
 #include "port/win/crt.h"
 
-namespace {
+namespace crtformat_test {
 
 std::string Narrow(const char* fmt, ...) {
     char buf[128];
@@ -49,4 +49,4 @@ TEST(CrtWinFormat, CutOutputIsTerminatedAndTheFullLengthReported) {
     EXPECT_STREQ(buf, "abc");
 }
 
-}  // namespace
+}  // namespace crtformat_test

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+namespace exception_test {
 
 EXCEPTION_RECORD gRecord;
 CONTEXT gContext;
@@ -149,4 +149,4 @@ TEST(StructuredExceptionDeathTest, ContinueSearchEndsTheProcess) {
         ended, report);
 }
 
-}  // namespace
+}  // namespace exception_test

@@ -12,7 +12,7 @@
 
 #include "port/fs/path.h"
 
-namespace {
+namespace win_file_test {
 
 struct FileTest : testing::Test {
     char oldCwd[4096];
@@ -154,8 +154,6 @@ TEST_F(FileTest, FindMatchesPatternsWithoutRegardToCase) {
     }
 }
 
-}  // namespace
-
 TEST_F(FileTest, AttributesReportWriteProtectionFromTheMode) {
     const std::string host = Fs_Root() + "/c/ftest/attr.txt";
     FILE* f = std::fopen(host.c_str(), "w");
@@ -168,3 +166,5 @@ TEST_F(FileTest, AttributesReportWriteProtectionFromTheMode) {
     EXPECT_EQ(GetFileAttributesA("c:\\ftest\\none.txt"), 0xFFFFFFFFu);
     chmod(host.c_str(), 0644);
 }
+
+}  // namespace win_file_test

@@ -7,7 +7,7 @@
 
 #include "port/win/sync.h"
 
-namespace {
+namespace imm_test {
 
 class ImmTest : public testing::Test {
 protected:
@@ -103,4 +103,4 @@ TEST_F(ImmTest, AMessageHookSeesWhatItsThreadTakesFromTheQueue) {
     EXPECT_EQ(gSeen.size(), 2u);
 }
 
-}  // namespace
+}  // namespace imm_test

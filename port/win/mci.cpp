@@ -44,7 +44,7 @@ UINT mixerGetLineControlsA(HMIXEROBJ mixer, MIXERLINECONTROLSA* controls, DWORD)
     MIXERCONTROLA& c = *controls->pamxctrl;
     c.dwControlID = 7;
     c.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-    c.fdwControl = d->items ? MIXERCONTROL_CONTROLF_MULTIPLE : 0;
+    c.fdwControl = d->items ? DWORD(MIXERCONTROL_CONTROLF_MULTIPLE) : 0u;
     c.cMultipleItems = d->items;
     return MMSYSERR_NOERROR;
 }

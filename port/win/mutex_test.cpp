@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace mutex_test {
 
 const char kName[] = "tz2test_RUNNING_MUTEX";
 
@@ -58,4 +58,4 @@ TEST(NamedMutex, HeldByAnotherProcessAndFreedWhenItEnds) {
     for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
-}  // namespace
+}  // namespace mutex_test

@@ -6,7 +6,7 @@
 #include "port/win/datetime.h"
 #include "port/win/module.h"
 
-namespace {
+namespace services_test {
 
 TEST(Modules, LoadableUnlessListedMissing) {
     unsetenv("TZ2_MISSING_MODULES");
@@ -34,4 +34,4 @@ TEST(LocalTime, RuntimeDateAndTimeShapes) {
     EXPECT_GE(st.wYear, 2000);
 }
 
-}  // namespace
+}  // namespace services_test

@@ -8,7 +8,7 @@
 #include "port/win/clock.h"
 #include "port/win/mmtimer.h"
 
-namespace {
+namespace sync_test {
 
 TEST(Event, AutoResetRemembersOneSetAndReleasesOneWaiter) {
     HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -150,4 +150,4 @@ TEST(MmTimer, EventsRunAtTheirDeadlinesAsTheMainThreadMovesTime) {
     EXPECT_EQ(timeEndPeriod(1), TIMERR_NOERROR);
 }
 
-}  // namespace
+}  // namespace sync_test

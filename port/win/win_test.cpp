@@ -22,7 +22,7 @@
 #include "port/win/process.h"
 #include "tests/support/freshdeath.h"
 
-namespace {
+namespace win_test {
 
 TEST(Crt, VsnprintfIsNegativeOnTruncation) {
     char buf[8];
@@ -209,10 +209,6 @@ TEST(System, VersionAndProcessors) {
     EXPECT_EQ(GetEnvironmentVariableA("TZ2_NO_SUCH_VAR", buf, sizeof(buf)), 0u);
 }
 
-}  // namespace
-
-namespace {
-
 // A termination request is only noted, so the game can shut down in order. The same request
 // often arrives twice at once (a kill of the process and of its process group): the repeat is
 // noted too. A request repeated after the game has had its time ends the process as usual.
@@ -268,10 +264,6 @@ TEST(QuitSignals, TheThreadThatTookTheRequestKeepsItsOwnData) {
     EXPECT_EXIT(noteRequest(WinMineAt()), testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
-
-namespace {
-
 // The immediate exit: the status reaches the hook, or ends the process with buffered output kept.
 UINT gExitSeen = 0;
 void printAndExit() {
@@ -318,8 +310,6 @@ TEST(InputScript, ButtonsPressWhereTheLastMoveLeftThePointer) {
         if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) clicks.emplace_back(msg.message, msg.lParam);
     EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, (80 << 16) | 120}, {WM_LBUTTONUP, (40 << 16) | 30}}));
 }
-
-}  // namespace
 
 // The window thread takes the jobs one after the other, in the order given, on a thread of its
 // own; a wait returns once the last has run, and what the jobs wrote is then the caller's to read.
@@ -399,8 +389,6 @@ TEST(WindowThread, MessagesDoNotWaitForAFrameBeingShown) {
     FreshProcessDeathTests fresh;
     EXPECT_EXIT(PeekWhileTheWindowThreadIsBusy(), testing::ExitedWithCode(0), "");
 }
-
-namespace {
 
 // An 800 x 600 picture stretched over windows of other sizes: the pointer lands on the picture's pixel
 // under it, points off the window clamp to the picture's edge, and a picture pixel sent to the window
@@ -488,4 +476,4 @@ TEST(PointerScale, MessagesAndCursorMovesUseThePicturesPixels) {
     DestroyWindow(window);
 }
 
-}  // namespace
+}  // namespace win_test

@@ -2,23 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "tests/support/runcommand.h"
 
 namespace {
-pid_t gMainPid;
-bool gFinished;
 
 // The command runner: a child made at the start, while this process has one thread, that
 // runs each command it is sent and answers with its status. It ends when this process does.
@@ -87,25 +91,141 @@ void StartRunner() {
     gFromRunner = fromRunner[0];
 }
 
-// A fatal stop inside a test (SYS_exit, exit(0)) would end the run early with success and hide
-// every test after it; fail the run instead. A death test's child, forked or started afresh,
-// is meant to stop.
-bool gDeathTestChild;
+// However a test binary's run ends before its last test has finished (ExitProcess, _exit, exit,
+// abort, a signal), the run fails with the name of the test it was in: the process ctest started
+// only watches, and a child runs the tests, noting in memory both share which test runs. A death
+// test's child, forked or started afresh, is meant to stop and is not watched; nor is a run
+// that a test starts of its own binary with TZ2_TEST_CHILD=1, whose end that test judges.
+struct RunState {
+    volatile int finished;
+    char where[500];
+    char output[500];  // the file of the running test's output
+};
+RunState* gState;
 
-void CheckFinished() {
-    if (getpid() == gMainPid && !gDeathTestChild && !gFinished) {
-        std::fputs("test run ended before all tests finished\n", stderr);
+void Note(const char* before, const testing::TestInfo& test) {
+    std::snprintf(gState->where, sizeof(gState->where), "%s%s.%s", before, test.test_suite_name(), test.name());
+}
+
+class WhereTheRunIs : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo& test) override { Note("in ", test); }
+    void OnTestEnd(const testing::TestInfo& test) override { Note("after ", test); }
+};
+
+// A passing test's output (the code under test reports much that is meant) is dropped; a failing
+// test's is shown after it, so that a failing run shows what failed and little else.
+// TZ2_TEST_OUTPUT=all shows everything as it comes.
+class OutputOfFailures : public testing::EmptyTestEventListener {
+public:
+    OutputOfFailures(int file, int out, int err) : file_(file), out_(out), err_(err) {}
+    void OnTestStart(const testing::TestInfo&) override {
         std::fflush(nullptr);
+        if (ftruncate(file_, 0) == 0) lseek(file_, 0, SEEK_SET);
+        dup2(file_, 1);
+        dup2(file_, 2);
+    }
+    void OnTestEnd(const testing::TestInfo& test) override {
+        std::fflush(nullptr);
+        dup2(out_, 1);
+        dup2(err_, 2);
+        if (!test.result()->Failed()) return;
+        lseek(file_, 0, SEEK_SET);
+        char buffer[4096];
+        for (ssize_t n; (n = read(file_, buffer, sizeof(buffer))) > 0;) WriteAll(1, buffer, size_t(n));
+    }
+
+private:
+    int file_, out_, err_;
+};
+
+// The file the tests' output goes to, in the run's root; false when the output stays as it is.
+bool CaptureOutput() {
+    const char* all = std::getenv("TZ2_TEST_OUTPUT");
+    if (!gState || (all && std::strcmp(all, "all") == 0)) return false;
+    std::snprintf(gState->output, sizeof(gState->output), "%s/test-output.txt", std::getenv("TZ2_ROOT"));
+    const int file = open(gState->output, O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    const int out = fcntl(1, F_DUPFD_CLOEXEC, 3), err = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (file < 0 || out < 0 || err < 0) {
+        gState->output[0] = 0;
+        return false;
+    }
+    testing::UnitTest::GetInstance()->listeners().Append(new OutputOfFailures(file, out, err));
+    return true;
+}
+
+// The end of what the test that ended the run wrote.
+void ShowOutput() {
+    if (!gState->output[0]) return;
+    FILE* f = std::fopen(gState->output, "r");
+    if (!f) return;
+    std::vector<std::string> lines;
+    char line[2048];
+    while (std::fgets(line, sizeof(line), f)) lines.emplace_back(line);
+    std::fclose(f);
+    const size_t from = lines.size() > 60 ? lines.size() - 60 : 0;
+    if (from) std::fprintf(stderr, "(the last 60 of its %zu lines of output)\n", lines.size());
+    for (size_t i = from; i < lines.size(); ++i) std::fputs(lines[i].c_str(), stderr);
+}
+
+pid_t gChild;
+
+// ctest's time limit or a user's interrupt: the child goes the same way, so that the run says where it was.
+void PassOn(int sig) {
+    if (gChild > 0) kill(gChild, sig);
+}
+
+int Watch(pid_t child) {
+    gChild = child;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) signal(sig, PassOn);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return 1;
+    if (gState->finished && WIFEXITED(status)) return WEXITSTATUS(status);
+    if (!gState->finished) ShowOutput();
+    char how[600];
+    if (gState->finished)
+        std::snprintf(how, sizeof(how), "test run failed after its last test");
+    else
+        std::snprintf(how, sizeof(how), "test run ended early, %s", gState->where[0] ? gState->where : "before the first test");
+    if (WIFSIGNALED(status))
+        std::fprintf(stderr, "%s: signal %d (%s)\n", how, WTERMSIG(status), strsignal(WTERMSIG(status)));
+    else
+        std::fprintf(stderr, "%s: exit status %d\n", how, WEXITSTATUS(status));
+    return 1;
+}
+
+// Before every other static constructor of the binary, so that the child starts as the program
+// would have: no thread, no fork handler, nothing made yet. The watcher makes nothing at all.
+__attribute__((constructor(101))) void RunWatched(int argc, char** argv, char**) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) return;
+    const char* child = std::getenv("TZ2_TEST_CHILD");
+    if (child && std::strcmp(child, "1") == 0) return;
+    void* shared = mmap(nullptr, sizeof(RunState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        std::perror("test run: no memory shared with its watcher");
         _exit(1);
     }
+    gState = new (shared) RunState{};
+    const pid_t watcher = getpid();
+    std::fflush(nullptr);
+    const pid_t runner = fork();
+    if (runner < 0) {
+        std::perror("test run: cannot start");
+        _exit(1);
+    }
+    if (runner > 0) {
+        const int status = Watch(runner);
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    // A watcher that is itself killed takes the run with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != watcher) _exit(1);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    gMainPid = getpid();
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) gDeathTestChild = true;
-    std::atexit(CheckFinished);
     setenv("TZ2_HEADLESS", "1", 0);
     setenv("TZ2_VIRTUAL_TIME", "1", 0);
     // The clock chose its kind at its first read, which static set-up (the profiler's root scope)
@@ -137,8 +257,10 @@ int main(int argc, char** argv) {
     }
     StartRunner();
     testing::InitGoogleTest(&argc, argv);
+    if (gState) testing::UnitTest::GetInstance()->listeners().Append(new WhereTheRunIs);
+    CaptureOutput();
     int result = RUN_ALL_TESTS();
-    gFinished = true;
+    if (gState) gState->finished = 1;
     return result;
 }
 

@@ -55,7 +55,7 @@ int CmdRecordRun(int argc, char** argv) {
     Bytes image = run->Serialise(nullptr, difficulty, car, colour);
     if (name) {
         char bytes[CarRecordTracking::kNameSize] = {};
-        std::strncpy(bytes, name, sizeof bytes);
+        std::memcpy(bytes, name, strnlen(name, sizeof bytes));  // the field is full width, unterminated
         image.insert(image.end(), bytes, bytes + sizeof bytes);
     }
     std::string error;

@@ -38,10 +38,10 @@ struct DemoTrack {
     // The drive path's slices, this far apart (none when 0), and the speed traps on it, each an
     // entry and an exit distance.
     float sliceStep = 0.0f;
-    std::vector<std::pair<float, float>> speedTraps;
+    std::vector<std::pair<float, float>> speedTraps = {};
     int number = 0;  // the demo track's number: its named places
     // Checkpoints after the start (distances along the course), each worth checkpointSeconds.
-    std::vector<float> checkpoints;
+    std::vector<float> checkpoints = {};
     int checkpointSeconds = 20;
     float Compartment() const { return course.Length() / float(count); }
     int SliceAt(float s) const { return int(s / sliceStep + 0.5f); }

@@ -7,22 +7,33 @@
 //   tz2_fuzz [--runs N] [--seconds S] [--seed K] [--crashes DIR] [--found DIR] [--list] [target...]
 //   tz2_fuzz --replay FILE target
 //
-// With no target named, every target runs in turn (N runs or S seconds each). A crash is
-// reported by the sanitizer; its death callback saves the input first. Crashing inputs, once
-// mended, are kept in the --found folder (tools/fuzz/found) under the name they were saved with
-// (target-hash): each joins its target's seeds, so every run replays it first.
+// With no target named, every target runs in turn (N runs or S seconds each), each in a process
+// of its own started from the driver's clean state: what one target set up (a GUI, a file system)
+// and the edges it saw reach no other. A crash is reported by the sanitizer; its death callback
+// saves the input first. Crashing inputs, once mended, are kept in the --found folder
+// (tools/fuzz/found) under the name they were saved with (target-hash): each joins its target's
+// seeds, so every run replays it first.
+//
+// What a target's readers print about bad input goes to a file of the run's own, kept for the
+// input being run only; a fault prints its first lines. Each target ends with one line: its
+// runs, edges, corpus, found inputs, fault, and the assert boxes its inputs raised by where.
 #include "tools/fuzz/fuzz.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 // The sanitizer's runtime, when the build has one.
@@ -120,6 +131,17 @@ const Bytes* gInput;
 std::string gCrashFolder = "crashes";
 std::string gFoundFolder;
 
+// What a target's process tells the driver, in memory both share.
+struct Report {
+    long runs;
+    int edges;
+    size_t seeds, found, corpus;
+    int finished;
+    char saved[512];  // where the crashing input went
+    char boxes[1024];
+};
+Report* gReport;
+
 void SaveCurrent() {
     static bool saved = false;  // the death callback and the abort handler may both come
     if (!gCurrent || !gInput || saved) return;
@@ -127,12 +149,13 @@ void SaveCurrent() {
     mkdir(gCrashFolder.c_str(), 0777);
     uint32_t h = 2166136261u;
     for (uint8_t c : *gInput) h = (h ^ c) * 16777619u;
-    char path[1024];
+    char path[512];
     std::snprintf(path, sizeof(path), "%s/%s-%08x", gCrashFolder.c_str(), gCurrent->name, h);
     if (FILE* f = std::fopen(path, "wb")) {
         if (!gInput->empty()) std::fwrite(gInput->data(), 1, gInput->size(), f);
         std::fclose(f);
-        std::fprintf(stderr, "fuzz: crashing input of %s saved as %s\n", gCurrent->name, path);
+        if (gReport) std::snprintf(gReport->saved, sizeof(gReport->saved), "%s", path);
+        else std::fprintf(stderr, "fuzz: crashing input of %s saved as %s\n", gCurrent->name, path);
     }
 }
 
@@ -156,7 +179,15 @@ int NewEdges() {
     return found;
 }
 
+// The readers' reports of the input before this one are of no use: the file keeps this one's.
+bool gCapturing;
+void ForgetOutput() {
+    if (!gCapturing) return;
+    if (ftruncate(2, 0) == 0) lseek(2, 0, SEEK_SET);
+}
+
 void RunOne(const Target& t, const Bytes& input) {
+    ForgetOutput();
     gInput = &input;
     gPrevious = 0;
     gTracing = true;
@@ -209,6 +240,7 @@ Result Fuzz(const Target& t, long runs, double seconds, uint64_t seed) {
         RunOne(t, s);
         r.edges += NewEdges();
         ++r.runs;
+        if (gReport) gReport->runs = r.runs;
     }
     auto start = std::chrono::steady_clock::now();
     while ((runs <= 0 || r.runs < runs)) {
@@ -220,14 +252,96 @@ Result Fuzz(const Target& t, long runs, double seconds, uint64_t seed) {
         Mutate(input, corpus, rng);
         RunOne(t, input);
         ++r.runs;
+        if (gReport) gReport->runs = r.runs;
         if (int n = NewEdges()) {
             r.edges += n;
             if (corpus.size() < 4096) corpus.push_back(std::move(input));
+            if (gReport) {
+                gReport->edges = r.edges;
+                gReport->corpus = corpus.size();
+            }
         }
     }
     r.corpus = corpus.size();
     gCurrent = nullptr;
     return r;
+}
+
+// The first lines of the fault's report among what the target's process wrote, from the
+// sanitizer's first line (or the last lines, when no sanitizer spoke).
+void PrintFault(FILE* results, const std::string& capture) {
+    std::vector<std::string> lines;
+    if (FILE* f = std::fopen(capture.c_str(), "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof(line), f)) lines.emplace_back(line);
+        std::fclose(f);
+    }
+    size_t from = lines.size() > 20 ? lines.size() - 20 : 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("ERROR: AddressSanitizer") != std::string::npos ||
+            lines[i].find("runtime error:") != std::string::npos) {
+            from = i;
+            break;
+        }
+    for (size_t i = from; i < lines.size() && i < from + 24; ++i) std::fprintf(results, "    %s", lines[i].c_str());
+    if (from + 24 < lines.size()) std::fprintf(results, "    ... (%zu lines more in %s)\n", lines.size() - from - 24, capture.c_str());
+}
+
+// One target in a process of its own; its line, and the first lines of its fault. True when
+// it ran without a fault.
+bool FuzzApart(const Target& t, long runs, double seconds, uint64_t seed, FILE* results) {
+    auto* report = static_cast<Report*>(
+        mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (report == MAP_FAILED) {
+        std::fprintf(results, "%-17s cannot share memory with its process\n", t.name);
+        return false;
+    }
+    new (report) Report{};
+    const std::string capture = std::string(WorkFolder()) + "/" + t.name + ".out";
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) std::fprintf(stderr, "tz2_fuzz: cannot write %s: the readers' reports follow\n", capture.c_str());
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+            gCapturing = true;
+        }
+        gReport = report;
+        if (CountBoxes) CountBoxes();
+        Result r = Fuzz(t, runs, seconds, seed);
+        report->runs = r.runs;
+        report->edges = r.edges;
+        report->seeds = r.seeds;
+        report->found = r.found;
+        report->corpus = r.corpus;
+        if (BoxCounts) std::snprintf(report->boxes, sizeof(report->boxes), "%s", BoxCounts().c_str());
+        report->finished = 1;
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    bool clean = false;
+    if (child < 0) {
+        std::fprintf(results, "%-17s cannot start its process\n", t.name);
+    } else {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        clean = report->finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::fprintf(results, "%-17s %8ld runs, %5d edges, corpus %4zu, %zu found inputs, %s%s; boxes: %s\n", t.name,
+                     report->runs, report->edges, report->corpus, report->found, clean ? "no fault" : "FAULT",
+                     report->finished && !report->seeds ? ", NO SEEDS" : "", report->boxes[0] ? report->boxes : "none");
+        if (!clean) {
+            if (WIFSIGNALED(status)) std::fprintf(results, "    ended by signal %d\n", WTERMSIG(status));
+            if (report->saved[0]) std::fprintf(results, "    crashing input saved as %s\n", report->saved);
+            PrintFault(results, capture);
+        }
+    }
+    std::fflush(results);
+    const bool seeded = report->seeds != 0;
+    munmap(report, sizeof(Report));
+    return clean && seeded;
 }
 
 const Target* FindTarget(const char* name) {
@@ -249,6 +363,9 @@ const char* WorkFolder() {
     if (folder.empty()) {
         const char* root = std::getenv("TZ2_ROOT");
         folder = std::string(root ? root : "/tmp") + "/fuzzwork";
+        // The root too, as a fresh build has none yet.
+        for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+            mkdir(folder.substr(0, at).c_str(), 0777);
         mkdir(folder.c_str(), 0777);
     }
     return folder.c_str();
@@ -337,12 +454,7 @@ int main(int argc, char** argv) {
     // A target whose seed writer fails mutates nothing but noise and reaches little of its
     // reader: that is a fault of the target, reported after the runs.
     int status = 0;
-    for (const fuzz::Target* t : chosen) {
-        fuzz::Result r = fuzz::Fuzz(*t, runs, seconds, seed);
-        std::fprintf(results, "%-12s %8ld runs, %5d edges, corpus %4zu, %zu found inputs, no fault%s\n", t->name,
-                     r.runs, r.edges, r.corpus, r.found, r.seeds ? "" : ", NO SEEDS");
-        std::fflush(results);
-        if (!r.seeds) status = 1;
-    }
+    for (const fuzz::Target* t : chosen)
+        if (!fuzz::FuzzApart(*t, runs, seconds, seed, results)) status = 1;
     return status;
 }

@@ -10,6 +10,10 @@ namespace fuzz {
 
 // Starts the file system in c:\fuzz (under TZ2_ROOT) the first time; quiet error reports.
 void StartFileSystem();
+// The game's systems, once in a target's process, for readers that reach the race's rules,
+// tracks, cameras or network: the install record and the files the systems' starts read, then
+// the systems, on the first track. False when they did not start.
+bool StartSystems();
 // Writes the input as c:\fuzz\<name> and returns the game's name for it.
 std::string PutFile(const char* name, const uint8_t* data, size_t size);
 void RemoveFile(const char* name);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fuzz {
@@ -27,6 +28,12 @@ const std::vector<Target>& Targets();
 
 // The folder under the fuzz root where targets that read files put their input.
 const char* WorkFolder();
+
+// Where the build has the platform (env.cpp), a target's process counts the message boxes its
+// inputs raise, by the file and line of the assert behind each, and answers them as a headless
+// run does; BoxCounts says "file:line n, ..." (most first), empty when none came.
+void CountBoxes() __attribute__((weak));
+std::string BoxCounts() __attribute__((weak));
 
 }  // namespace fuzz
 

@@ -24,7 +24,7 @@ std::vector<Bytes> AiPathSeeds() {
 
 // aipaths.dat parsed into both networks, which then build their routes.
 FUZZ_TARGET(aipaths, "aipaths", AiPathSeeds) {
-    fuzz::StartFileSystem();
+    if (!fuzz::StartSystems()) return;
     AI::AINetwork networks[2];
     Bytes copy(data, data + size);
     AI::AIPaths_Parse("fuzz\\aipaths.dat", copy.empty() ? nullptr : copy.data(), uint32_t(size), networks);
@@ -46,7 +46,6 @@ FUZZ_TARGET(airacers, "airacers", AIRacersSeeds) {
     static bool heap = (MemClass_InitHeap(), true);
     (void)heap;
     fuzz::PutFile("AI/AIRacers.ini", data, size);
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
     AI::ScopedEntityList entities;  // the loader runs while the AI system holds its list
     AI::PrototypeList list;
     AI::AIRacerLoader::load(&list);
@@ -60,7 +59,6 @@ FUZZ_TARGET(airacers, "airacers", AIRacersSeeds) {
         for (int h = 0; h < AI::CarBaseProto::kNumHonks; ++h) (void)racer->getHonk(h)[0];
     }
     list.clear();
-    Win_SetMessageBoxHook(nullptr);
 }
 
 std::vector<Bytes> CatchupSeeds() {
@@ -74,14 +72,12 @@ FUZZ_TARGET(catchup, "catchup", CatchupSeeds) {
     const char* const names[] = {"AI/mediumTrack/trailhuman.txt", "AI/mediumTrack/leadhuman.txt",
                                  "AI/mediumTrack/finishline.txt"};
     for (const char* name : names) fuzz::PutFile(name, data, size);
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
     AI::loadTrailHumanTable();
     AI::loadLeadHumanTable();
     AI::loadFinishLineTable();
     if (AI::gCatchupTables.finishRow < 0 || AI::gCatchupTables.finishRow >= AI::CatchupTables::kFinishRows)
         __builtin_trap();
     (void)AI::gCatchupTables.finishLineFactor();
-    Win_SetMessageBoxHook(nullptr);
 }
 
 std::vector<Bytes> AIChaseDefsSeeds() {
@@ -98,14 +94,12 @@ std::vector<Bytes> AIChaseDefsSeeds() {
 // AIChaseDefs.ini read into the police tuning; every draw range the values make stays valid.
 FUZZ_TARGET(aichasedefs, "aichasedefs", AIChaseDefsSeeds) {
     fuzz::PutFile("AI/AIChaseDefs.ini", data, size);
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
     AI::CopDispatcher::ResetChaseDefs();
     AI::CopDispatcher::instance()->LoadChaseDefs();
     if (AI::gSecondsMaxBackupWait < AI::gSecondsMinBackupWait) __builtin_trap();
     if (AI::gHelicopterProjectileDropFreqMax < AI::gHelicopterProjectileDropFreqMin) __builtin_trap();
     if (AI::gHelicopterPatternWaitMax < AI::gHelicopterPatternWaitMin) __builtin_trap();
     AI::CopDispatcher::ResetChaseDefs();
-    Win_SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,11 @@
 #include "source/game_objects/common/newton.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/network/messages.h"
+#include "source/sim/network/server.h"
+#include "source/sim/network/server.h"
 #include "source/sim/race/checkpointlogic.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/race/gamerules.h"
 #include "source/sim/race/driverprofile.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/iniload.h"
@@ -28,6 +32,7 @@
 #include "source/utilities/file/readyviv.h"
 #include "source/game_objects/fe/treescreen.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/filerenderobject.h"
 #include "source/utilities/text/textsys.h"
@@ -119,18 +124,16 @@ FUZZ_TARGET(renderobjects, "renderobjects", RenderObjectSeeds) {
     }
     Vexl::Device* const saved = gVexlDev;
     gVexlDev = Vexl::Device::Get();
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
     RenderObjectList list;
     list.Load(loader, data, size);
     for (int i = 0; i < list.GetCount(); ++i)
         if (list.GetObject(i)->name[sizeof list.GetObject(i)->name - 1] != 0) std::abort();
     list.Free();
-    Win_SetMessageBoxHook(nullptr);
     gVexlDev = saved;
 }
 
 // Texture banks with straight and swizzled shapes of the true-colour, high-colour and paletted
-// kinds, some with mip levels, as the art is written.
+// kinds, some with mip levels, as the art is written, and with their pixels kept apart.
 std::vector<Bytes> ConvertSeeds() {
     std::vector<datakit::ShapeSpec> shapes(4);
     shapes[0].name = "road";
@@ -159,6 +162,13 @@ std::vector<Bytes> ConvertSeeds() {
     for (datakit::ShapeSpec& shape : shapes) shape.swizzled = true;
     if (datakit::ShapeBankBuild(shapes, {}, &out, &error)) seeds.push_back(out);
     if (datakit::ShapeBankBuild({shapes[0]}, {}, &out, &error)) seeds.push_back(out);
+    // Pixels and colour tables kept apart, named by the data-offset flag, one at an odd byte.
+    shapes[0].pixelsApart = shapes[1].pixelsApart = shapes[2].clutApart = shapes[3].pixelsApart = true;
+    shapes[3].apartAtOddByte = true;
+    if (datakit::ShapeBankBuild(shapes, {}, &out, &error)) seeds.push_back(out);
+    for (datakit::ShapeSpec& shape : shapes) shape.swizzled = false;
+    shapes[2].pixelsApart = true;
+    if (datakit::ShapeBankBuild(shapes, {}, &out, &error)) seeds.push_back(out);
     return seeds;
 }
 
@@ -226,13 +236,19 @@ std::vector<Bytes> CheckpointMessageSeeds() {
 // A checkpoint message from another machine, as a client's server state and as a server's
 // query: the checkpoint to reach next stays a real one.
 FUZZ_TARGET(checkpointmessage, "checkpointmessage", CheckpointMessageSeeds) {
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    if (!fuzz::StartSystems() || !server()) return;
     static CheckPointLogic logic;
+    // A checkpoint race of three checkpoints.
+    gameRules()->SetData(kCheckPointControl, 1);
+    CheckPointLogic::SetCheckpointCount(3);
+    for (int i = 0; i < 3; ++i) CheckPointLogic::SetCheckpoint(i, (i + 1) % 3, 300.0f * float(i));
+    server()->SetRunning(false);
     logic.ClientStateUpdate(data, int(size));
+    server()->SetRunning(true);
     logic.ServerCheckpointQuery(data, int(size));
+    server()->SetRunning(false);
     const int next = CheckPointLogic::GetNext();
     if ((next < 0 || next >= CheckPointLogic::kMaxCheckpoints) && next != CheckPointLogic::kFinish) std::abort();
-    Win_SetMessageBoxHook(nullptr);
 }
 
 std::vector<Bytes> CarVivSeeds() {
@@ -311,9 +327,9 @@ std::vector<Bytes> CameraSeeds() {
 // The race cameras' settings: a director builds its cameras from the file, follows a car and
 // steps a few times.
 FUZZ_TARGET(cameras, "cameras", CameraSeeds) {
+    if (!fuzz::StartSystems()) return;
     fuzz::PutFile("Cameras.ini", data, size);
     IniCache_Flush();
-    MemClass_InitHeap();
     {
         Car_tObj car;
         Newton body{};
@@ -456,7 +472,7 @@ std::vector<Bytes> CareerTreeSeeds() {
 // A career's event tree file into its 33 nodes (counts, lists, node numbers and race types from
 // the file).
 FUZZ_TARGET(careertree, "careertree", CareerTreeSeeds) {
-    fuzz::StartFileSystem();
+    if (!fuzz::StartSystems()) return;
     const std::string name = fuzz::PutFile("Zelmora.ini", data, size);
     IniCache_Flush();
     std::vector<TreeNodeInfo> nodes(TreeNodeInfo::kNumNodes);

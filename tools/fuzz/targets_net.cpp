@@ -27,6 +27,7 @@
 #include "tests/support/installtestkit.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "tools/fuzz/env.h"
 #include "tools/fuzz/fuzz.h"
 
 namespace {
@@ -210,14 +211,7 @@ std::vector<Bytes> ServerSeeds() {
 // The game's systems once; each run starts from a loading server with a host and two guests,
 // the sender's player driving car 0.
 Server* ReadyServer() {
-    static bool started = [] {
-        MemClass_InitHeap();
-        InstallTestKit_WriteRecord();
-        Newton_InitPool();
-        SystemManager_Create();
-        return systemManager() != nullptr;
-    }();
-    if (!started || !server() || !netgame()) return nullptr;
+    if (!fuzz::StartSystems() || !server() || !netgame()) return nullptr;
     Server* s = server();
     s->ResetClients();
     s->ResetSettings();

@@ -1,4 +1,5 @@
 // Fuzz targets of the platform library's readers: archives, packed data, shape banks and fonts.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +9,8 @@
 #include "cmn/tarn/shape.h"
 #include "cmn/tarn/unpack.h"
 #include "pc/tarn/big.h"
+#include "port/d3d8/drawrecord.h"
+#include "port/fs/path.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/font.h"
 #include "tools/datakit/lib/pack.h"
@@ -127,6 +130,19 @@ std::vector<Bytes> FontSeeds() {
     if (datakit::FontBuild(def, &out, &error)) seeds.push_back(out);
     def.longGlyphs = true;
     if (datakit::FontBuild(def, &out, &error)) seeds.push_back(out);
+    // The glyph table (and all after it) one byte on, at an odd offset.
+    Bytes odd = out;
+    uint32_t glyphs;
+    std::memcpy(&glyphs, odd.data() + offsetof(FONT, glyphoffset), 4);
+    odd.insert(odd.begin() + glyphs, 0);
+    for (size_t field : {offsetof(FONT, size), offsetof(FONT, glyphoffset), offsetof(FONT, kernoffset),
+                         offsetof(FONT, imageoffset)}) {
+        uint32_t v;
+        std::memcpy(&v, odd.data() + field, 4);
+        if (field == offsetof(FONT, size) || v >= glyphs) ++v;
+        std::memcpy(odd.data() + field, &v, 4);
+    }
+    seeds.push_back(odd);
     return seeds;
 }
 
@@ -142,6 +158,65 @@ FUZZ_TARGET(font, "font", FontSeeds) {
     float x = 0, y = 0, w = 0, h = 0;
     FONT_getrect(font, "AVA BZ", &x, &y, &w, &h);
     FONT_destroy(font);
+}
+
+// A draw recording of one frame: a texture, a target, the state, a triangle, a clear, a pixel
+// shader and the frame's end.
+std::vector<Bytes> DrawRecordSeeds() {
+    std::vector<uint32_t> words = {2, 2};
+    auto add = [&words](uint32_t kind, std::vector<uint32_t> payload) {
+        words.push_back(kind);
+        words.push_back(uint32_t(payload.size() * 4));
+        words.insert(words.end(), payload.begin(), payload.end());
+    };
+    add(D3D8DREC_TEXTURE, {1, D3D8DREC_FIRST, 1, 2, 2, 0xFF0000FF, 0xFF00FF00, 0x80FF0000, 0});
+    add(D3D8DREC_TARGET, {2, 64, 32});
+    std::vector<uint32_t> state(sizeof(D3D8DrawState) / 4, 0);
+    state[0] = 1;
+    add(D3D8DREC_STATE, state);
+    std::vector<uint32_t> draw = {D3DPT_TRIANGLELIST, 1, 1, 2, 3, 3};
+    for (uint32_t v = 0; v < 3; ++v) {
+        const float x = float(v), u = 0.5f * float(v);
+        uint32_t xb, ub;
+        std::memcpy(&xb, &x, 4);
+        std::memcpy(&ub, &u, 4);
+        draw.insert(draw.end(), {xb, xb, 0, 0x3F800000, 0xFFFFFFFF, 0, 0, ub, ub});  // x y z w, colours, fog, u v
+    }
+    draw.insert(draw.end(), {0, 1, 2});
+    add(D3D8DREC_DRAW, draw);
+    add(D3D8DREC_CLEAR, {3, 0xFF102030, 0x3F800000, 0, 1, 0, 0, 2, 2});
+    add(D3D8DREC_PSHADER, {5, 2, 0xFFFF0101, 0x0000FFFF});
+    add(D3D8DREC_PRESENT, {});
+    Bytes seed = fuzz::ToBytes("TZ2DRAW1");
+    for (uint32_t w : words)
+        for (int k = 0; k < 4; ++k) seed.push_back(uint8_t(w >> (8 * k)));
+    return {seed};
+}
+
+// A draw recording read and checked as the benchmark reads one; every texture, vertex and index
+// of what passes is then read through the views.
+FUZZ_TARGET(drawrecord, "drawrecord", DrawRecordSeeds) {
+    const std::string name = fuzz::PutFile("frames.rec", data, size);
+    D3D8DrawRecord::Recording recording;
+    std::string error;
+    if (!D3D8DrawRecord::Read((Fs_Root() + "/c/fuzz/frames.rec").c_str(), &recording, &error)) return;
+    uint32_t sum = 0;
+    for (const D3D8DrawRecord::Record& r : recording.records) {
+        if (r.kind == D3D8DREC_TEXTURE) {
+            const D3D8DrawRecord::Texture t = D3D8DrawRecord::TextureOf(r);
+            for (uint32_t l = 0; l < t.levels; ++l)
+                if (t.level[l]) sum += t.level[l][t.w[l] * t.h[l] - 1];
+        } else if (r.kind == D3D8DREC_DRAW) {
+            const D3D8DrawRecord::DrawCall d = D3D8DrawRecord::DrawOf(r);
+            for (uint32_t i = 0; i < d.indexCount; ++i) {
+                if (d.indices[i] >= d.vertexCount) std::abort();
+                D3D8Vertex v;
+                D3D8DrawRecord::VertexOf(d, d.indices[i], &v);
+            }
+        }
+    }
+    (void)sum;
+    fuzz::RemoveFile("frames.rec");
 }
 
 }  // namespace

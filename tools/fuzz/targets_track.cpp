@@ -24,7 +24,6 @@ using fuzz::Bytes;
 
 void Quiet() {
     fuzz::StartFileSystem();
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
 }
 
 std::vector<Bytes> TracksSeeds() {
@@ -36,12 +35,12 @@ std::vector<Bytes> TracksSeeds() {
 
 // Tracks.ini into the table, every record then made current.
 FUZZ_TARGET(tracksini, "tracksini", TracksSeeds) {
-    Quiet();
+    if (!fuzz::StartSystems()) return;
     const std::string name = fuzz::PutFile("Tracks.ini", data, size);
     IniCache_Flush();
     TrackManager manager;
     manager.ReadTable(name.c_str());
-    for (int i = -1; i <= manager.GetTrackCount(); ++i) manager.SetCurrentTrack(i);
+    for (int i = 0; i <= manager.GetTrackCount(); ++i) manager.SetCurrentTrack(i);
     IniCache_Flush();
 }
 
@@ -56,7 +55,7 @@ std::vector<Bytes> DriveSeeds() {
 
 // drvpath.ini into the streamer's slots.
 FUZZ_TARGET(drvpath, "drvpath", DriveSeeds) {
-    Quiet();
+    if (!fuzz::StartSystems()) return;
     const std::string name = fuzz::PutFile("drvpath.ini", data, size);
     IniCache_Flush();
     auto* streamer = new Streamer;

@@ -9,12 +9,15 @@
 #   (levels 3, 4, 4 and 5), and each with what the strategy the police drew for it at random
 #   sends (a backup car or a second cop placed behind the player, a roadblock ahead, the
 #   helicopter); the player outruns the first three until their escape countdowns run out, and the
-#   fourth, opened when the player runs into a patrol car, ends with the police bringing the
-#   player to a stand and the arrest scene. A second run of it, with the system's libraries mapped
+#   fourth, opened when the player runs into a patrol car, ends when the player brakes to a stand
+#   and the police make the arrest, with its scene. A second run of it, with the system's libraries mapped
 #   elsewhere, leaves byte-identical logs and frames and the same audit lines. On the pursuit road
 #   (track 2) SCRIPT stops after the first speed trap and is arrested at a level-3 chase's
 #   roadblock with its spike strip, which the police file forces, and with -helicoptersOnly the
 #   helicopter comes instead and drops its barrels on the player.
+# stop (hard, make run's race): SCRIPT stops in the level-3 chase after the first speed trap and
+#   is arrested, for the police's own draw, for each of the level's four strategies in turn and
+#   with -helicoptersOnly.
 # escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
 #   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
 #   drives on to the finish and the race's end.
@@ -206,6 +209,29 @@ if(ENDING STREQUAL "arrest")
            "AI::CopDispatcher::manageHelicopter\\(\\): helicopter sent after perp 0"
            "AI::Helicopter::dropProjectiles\\(\\): barrel [0-9]+ dropped [0-9.]+ m above perp 0"
            "FE::RunRace end: racer 0")
+elseif(ENDING STREQUAL "stop")
+  # make run's race with SCRIPT: the player who stops in the chase is arrested by the police
+  # cars that come back to it, whichever strategy the police take at level 3, as drawn and as
+  # TZ2_POLICE_STRATEGY gives each in turn, and with -helicoptersOnly.
+  set(stopped "AI::Chase::registerWinner\\(\\): cops win"
+              "Perp is parked"
+              "AI::CopDispatcher: starting arrest animation sequence"
+              "RACEMANAGER: Informed by AI of 0'sArrest"
+              "FE::RunRace end: racer 0")
+  set(opening ${trap} "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3")
+  pursuit(drawn -difficulty hard)
+  in_order(drawn "${log}" ${opening} "chase started, pursuit level 3, chose strategy [0-3]" ${stopped})
+  foreach(strategy 0 1 2 3)
+    set(ENV{TZ2_POLICE_STRATEGY} ${strategy})
+    pursuit(strategy_${strategy} -difficulty hard)
+    in_order(strategy_${strategy} "${log}" ${opening}
+             "AI::CopDispatcher::joinChase\\(\\): strategy ${strategy} as TZ2_POLICE_STRATEGY gives it"
+             "chase started, pursuit level 3, chose strategy ${strategy}" ${stopped})
+  endforeach()
+  unset(ENV{TZ2_POLICE_STRATEGY})
+  pursuit(helicopter -difficulty hard -helicoptersOnly)
+  in_order(helicopter "${log}" ${opening} "chase started, pursuit level 3, chose strategy 2"
+           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter joins the chase of perp 0" ${stopped})
 elseif(ENDING STREQUAL "escape")
   pursuit(escape -difficulty medium)
   in_order(escape "${log}" ${trap}
@@ -261,5 +287,5 @@ elseif(ENDING STREQUAL "chases")
     message(FATAL_ERROR "the player who outran the police was arrested:\n${log}")
   endif()
 else()
-  message(FATAL_ERROR "ENDING is arrest, escape, spikes or chases, not '${ENDING}'")
+  message(FATAL_ERROR "ENDING is arrest, stop, escape, spikes or chases, not '${ENDING}'")
 endif()

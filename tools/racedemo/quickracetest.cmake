@@ -62,6 +62,14 @@ if(NOT CMAKE_MATCH_1 EQUAL place)
   message(FATAL_ERROR "the race places the player ${CMAKE_MATCH_1}, the banner ${place}")
 endif()
 
+# The race's last word on the racers in the log: the player's place as the banner gives it.
+if(NOT log MATCHES "FE::RunRace end: racer 0 car 0 [^\n]* place ([0-9]+)")
+  message(FATAL_ERROR "no end line for the player:\n${log}")
+endif()
+if(NOT CMAKE_MATCH_1 EQUAL place)
+  message(FATAL_ERROR "the race's end line places the player ${CMAKE_MATCH_1}, the banner ${place}")
+endif()
+
 # The audit line's place: the last field before the time.
 file(STRINGS ${DIR}/root/c/audits.txt audits)
 if(NOT audits MATCHES "\tsingle\tOK\t[01]\t([0-9]+)\t[0-9]+\t$")

@@ -24,7 +24,7 @@ struct Report {
     std::string line;
     unsigned tick;
     std::vector<int> events;
-    std::vector<std::string> said;
+    std::vector<std::string> said = {};
 };
 
 }  // namespace

@@ -16,11 +16,11 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace animbank_test {
+
 using namespace vexltest;
 using VexlAnim::AnimBank;
 using VexlAnim::AnimDataHeader;
-
-namespace {
 
 // A bank laid out as after relocation, over anims of the given types.
 struct MemoryBank {
@@ -337,4 +337,4 @@ TEST_F(BankFileTest, NamesOutOfOrderAreReportedButTheBankStays) {
     EXPECT_STREQ(bank->GetAnimName(0), "zun");
 }
 
-}  // namespace
+}  // namespace animbank_test

@@ -15,10 +15,10 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace blockdelta_test {
+
 using namespace vexltest;
 using namespace VexlAnim;
-
-namespace {
 
 const char kPolarized[] = "FastPolarizedQuatBlend() - The quaternions must be polarized";
 
@@ -596,4 +596,4 @@ TEST_F(BlockDeltaTest, BanksWithBlockDeltaAnimsReachingOutAreRefused) {
     }
 }
 
-}  // namespace
+}  // namespace blockdelta_test

@@ -12,11 +12,11 @@
 #include "cmn/vexl/anim/sequence.h"
 #include "vexl/testenv_test.h"
 
+namespace compound_test {
+
 using namespace vexltest;
 using VexlAnim::FnAnim;
 using VexlAnim::FnCompoundChan;
-
-namespace {
 
 std::vector<std::string>& Log() {
     static std::vector<std::string> log;
@@ -261,4 +261,4 @@ TEST_F(SequenceTest, TheWindowAndModeChooseWhatPlays) {
     VexlAnim::DeleteFnAnim(a);
 }
 
-}  // namespace
+}  // namespace compound_test

@@ -8,10 +8,10 @@
 #include "tools/datakit/lib/animbank.h"
 #include "vexl/testenv_test.h"
 
+namespace deltadata_test {
+
 using namespace vexltest;
 using VexlAnim::DeltaCompressedData;
-
-namespace {
 
 const char kBadWidth[] = "VexlAnim::DeltaCompressedData::GetDelta() - mNumQuantBits not a valid value";
 
@@ -141,4 +141,4 @@ TEST_F(DeltaTest, ScratchBuffersGrowAndAreFreedByTheirLastUser) {
     EXPECT_EQ(CountReports("ScratchBuffer index out of range"), 2);
 }
 
-}  // namespace
+}  // namespace deltadata_test

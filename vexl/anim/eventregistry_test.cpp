@@ -6,11 +6,11 @@
 
 #include "vexl/testenv_test.h"
 
+namespace eventregistry_test {
+
 using namespace vexltest;
 using VexlAnim::AnimEventHandler;
 using VexlAnim::AnimEventRegistry;
-
-namespace {
 
 class EventRegistryTest : public Env {};
 
@@ -88,4 +88,4 @@ TEST_F(EventRegistryTest, HandlerListsAddAtTheHeadAndUnlink) {
     EXPECT_TRUE(r.RemoveHandler(table, "hit", &a));  // an empty list
 }
 
-}  // namespace
+}  // namespace eventregistry_test

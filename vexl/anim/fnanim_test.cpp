@@ -8,12 +8,12 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "vexl/testenv_test.h"
 
+namespace fnanim_test {
+
 using namespace vexltest;
 using VexlAnim::FnAnim;
 using VexlAnim::FnMappedAnim;
 using VexlAnim::MemoryPoolManager;
-
-namespace {
 
 const char kMissing[] = "MemoryPoolManager::NewFnAnim() - missing animation type case";
 
@@ -95,4 +95,4 @@ TEST(FloatToInt, TruncatesExceptJustBelowTheNextInteger) {
     for (const Case& c : cases) EXPECT_EQ(VexlAnim::FloatToInt(c.x), c.want) << c.x;
 }
 
-}  // namespace
+}  // namespace fnanim_test

@@ -14,8 +14,12 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace framedelta_test {
+
 using namespace vexltest;
 using namespace VexlAnim;
+
+}  // namespace framedelta_test
 
 namespace framedelta_test {
 

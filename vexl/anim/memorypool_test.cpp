@@ -12,13 +12,13 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace memorypool_test {
+
 using namespace vexltest;
 using VexlAnim::AllStat;
 using VexlAnim::AnimBank;
 using VexlAnim::BankStat;
 using VexlAnim::MemoryPoolManager;
-
-namespace {
 
 const char kOutOfPool[] = "ran out of pool memory, increase VexlAnim::Init() value";
 
@@ -279,4 +279,4 @@ TEST_F(LibraryTest, LoadedBanksAreLinkedToOneStatisticsRecordAcrossLoads) {
     VexlAnim::Shutdown();
 }
 
-}  // namespace
+}  // namespace memorypool_test

@@ -11,10 +11,10 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace phasechan_test {
+
 using namespace vexltest;
 using namespace VexlAnim;
-
-namespace {
 
 float P(uint8_t s) { return static_cast<float>(s) / 255.0f * 360.0f - 180.0f; }
 
@@ -131,4 +131,4 @@ TEST_F(PhaseTest, BankPhaseChannelsAreFoundAndConfined) {
     }
 }
 
-}  // namespace
+}  // namespace phasechan_test

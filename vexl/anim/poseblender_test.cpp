@@ -12,10 +12,10 @@
 #include "tools/datakit/lib/skeleton.h"
 #include "vexl/testenv_test.h"
 
+namespace poseblender_test {
+
 using namespace vexltest;
 using namespace VexlAnim;
-
-namespace {
 
 // Writes one rotation and translation and unit scales to every bone, and the time to bone 1's
 // scale y.
@@ -147,4 +147,4 @@ TEST_F(PoseBlendTest, VectorRoutines) {
     EXPECT_NEAR(turned[0] - align[12], 1.0f, 1e-5f);
 }
 
-}  // namespace
+}  // namespace poseblender_test

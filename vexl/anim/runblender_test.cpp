@@ -17,12 +17,12 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
+namespace runblender_test {
+
 using namespace vexltest;
 using VexlAnim::FnRunBlender;
 using VexlAnim::FnTurnBlender;
 using VexlAnim::SQT;
-
-namespace {
 
 struct CycleSpec {
     uint8_t step;      // both step lengths
@@ -266,4 +266,4 @@ TEST_F(BlenderTest, TurnBlendersStepTwoStepsAPeriodAndFollowTheirRunSpeed) {
     EXPECT_EQ(CountReports("FnTurnBlender::EvalPhase not implemented yet"), 1);
 }
 
-}  // namespace
+}  // namespace runblender_test

@@ -12,10 +12,10 @@
 #include "tools/datakit/lib/skeleton.h"
 #include "vexl/testenv_test.h"
 
+namespace simplechans_test {
+
 using namespace vexltest;
 using namespace VexlAnim;
-
-namespace {
 
 // Channel data with its event ids written in place of the symbols the loader would resolve.
 struct SimplePlaced {
@@ -166,4 +166,4 @@ TEST_F(SimpleChanTest, WrappersPassTheirChildrenMappedTimes) {
     EXPECT_EQ(buffer[0].mTrans[0], 6.0f);
 }
 
-}  // namespace
+}  // namespace simplechans_test

@@ -9,12 +9,12 @@
 #include "vexl/matrix.h"
 #include "vexl/testenv_test.h"
 
+namespace skeleton_test {
+
 using namespace vexltest;
 using VexlAnim::BoneMask;
 using VexlAnim::Skeleton;
 using VexlAnim::SQT;
-
-namespace {
 
 // A loaded skeleton record, kept aligned.
 struct LoadedSkeleton {
@@ -237,4 +237,4 @@ TEST(MatrixFromSQT, RowsFollowTheQuaternionFormula) {
     ExpectMatrix(m, Rows({0, 2, 0, 0, 0, 0, 3, 0, 4, 0, 0, 0, 7, 8, 9, 1}), "FromSQT");
 }
 
-}  // namespace
+}  // namespace skeleton_test

@@ -10,11 +10,15 @@
 #include "tools/datakit/lib/animbank.h"
 #include "vexl/testenv_test.h"
 
+namespace statechans_test {
+
 using namespace vexltest;
 using datakit::StateField;
 using VexlAnim::FnSignatureChan;
 using VexlAnim::FnStateChan;
 using VexlAnim::SQT;
+
+}  // namespace statechans_test
 
 namespace statechans_test {
 

@@ -8,7 +8,7 @@
 
 #include "port/win/win.h"
 
-namespace {
+namespace src_camera_test {
 
 const float kEye[4] = {0, 0, 10, 1}, kTarget[4] = {0, 0, 0, 1}, kUp[4] = {0, 1, 0, 0};
 
@@ -121,4 +121,4 @@ TEST(Camera, ZoomAndDollyKeepTheirLimits) {
     ExpectVec(moving.GetTarget(), 0, 0, -4, "dolly target moves along");
 }
 
-}  // namespace
+}  // namespace src_camera_test

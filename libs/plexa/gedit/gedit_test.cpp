@@ -4,7 +4,7 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 
-namespace {
+namespace gedit_test {
 
 using namespace gedittest;
 
@@ -236,4 +236,4 @@ TEST_F(GEditTest, HandlersWithoutAnEditorDoNothing) {
     EXPECT_EQ(gFrame, 0);
 }
 
-}  // namespace
+}  // namespace gedit_test

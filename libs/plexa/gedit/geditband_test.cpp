@@ -9,7 +9,7 @@
 #include "libs/plexa/include/gui/gmenu.h"
 #include "libs/plexa/include/gui/gtree.h"
 
-namespace {
+namespace geditband_test {
 
 using namespace gedittest;
 
@@ -247,4 +247,4 @@ TEST_F(GEditBandTest, GridPromptKeepsStepsAtLeastOne) {
     EXPECT_EQ(shown.back(), "Grid Settings [ 16, 6 ] numbers");
 }
 
-}  // namespace
+}  // namespace geditband_test

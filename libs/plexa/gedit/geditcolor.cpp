@@ -83,7 +83,7 @@ void _GEditorCD::OnInitDialog() {
     const INISection* section = file.FindSection(kSwatchSection);
     mSwatchPanel = GEdit_ChildAs<GWidget>(this, "SWATCHES");
     for (int i = 0; mSwatchPanel && i < 16; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "B%d", i);
         GButton* button = GEdit_ChildAs<GButton>(mSwatchPanel, name);
         mSwatchButtons[i] = button;
@@ -109,7 +109,7 @@ void _GEditorCD::OnDeinitDialog() {
     if (!section) section = file.AddSection(kSwatchSection, 0);
     for (int i = 0; section && i < 16; ++i) {
         if (!mSwatchButtons[i] || !mSwatchBoxes[i]) continue;
-        char name[8], value[16];
+        char name[16], value[16];
         std::snprintf(name, sizeof name, "B%d", i);
         std::snprintf(value, sizeof value, "%d", int32_t(mSwatchBoxes[i]->GetColor().mValue));
         section->SetKey(name, value, INI_REPLACE);

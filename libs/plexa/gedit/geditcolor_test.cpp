@@ -8,7 +8,7 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 
-namespace {
+namespace geditcolor_test {
 
 using namespace gedittest;
 
@@ -105,4 +105,4 @@ TEST_F(GEditColorTest, SwatchFileValues) {
     EXPECT_NE(Swatches().find("B15="), std::string::npos);
 }
 
-}  // namespace
+}  // namespace geditcolor_test

@@ -90,6 +90,9 @@ bool GEdit_SelectIncludeFile(GUIStr& file, GUI* object);
 bool GEdit_EditPalette(GUIStr& value, const GUIStr& key);
 bool GEdit_EditFont(GUIStr& value, const GUIStr& key);
 bool GEdit_EditShape(GUIStr& value, const GUIStr& key);
+// The shape file of the shape picker's first step; the preview reads it, and it keeps its value
+// after the picker closes.
+extern char gShapeFileName[260];
 bool GEdit_EditAnim(GUIStr& value, const GUIStr& key);
 bool GEdit_EditFlags(uint32_t mask, uint32_t& result, const GIONameRow* table, const GUIStr& key);
 bool GEdit_EditEnum(uint32_t value, uint32_t& result, const GIONameRow* table, const GUIStr& key);

@@ -4,7 +4,7 @@
 #include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gedittext.h"
 
-namespace {
+namespace geditdlg_test {
 
 using namespace gedittest;
 
@@ -120,4 +120,4 @@ TEST_F(GEditDialogTest, OwnClassesLiveOnlyDuringTheirOperation) {
     EXPECT_EQ(GUI_Create(GEdit_DialogFile, "KeyEdit_COLOR", "_GEditorCD", nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace geditdlg_test

@@ -13,7 +13,7 @@
 #include "libs/plexa/include/gui/gmenu.h"
 #include "libs/plexa/include/gui/gtree.h"
 
-namespace {
+namespace geditfile_test {
 
 using namespace gedittest;
 
@@ -471,7 +471,7 @@ TEST_F(GEditMenuTest, StyleTogglesAndMoveHere) {
     GUI* lamp = At(screen, {"Left", "Lamp"});
     At(screen, {"Left"})->SetBounds(GRect(100, 50, 200, 200));
     for (bool absolute : {true, false}) {
-        lamp->SetStyle(absolute ? GS_ABSOLUTE : 0);
+        lamp->SetStyle(absolute ? uint32_t(GS_ABSOLUTE) : 0u);
         gEditor->Select(lamp->GetHandle());
         ASSERT_TRUE(gEditor->BuildObjectMenu());
         GMenu* position = Sub(gEditor->mObjectMenu, "Position");
@@ -529,4 +529,4 @@ TEST_F(GEditMenuTest, AcceptedTextBindsToAKnownTextId) {
     GIO_SetTextSource(nullptr);
 }
 
-}  // namespace
+}  // namespace geditfile_test

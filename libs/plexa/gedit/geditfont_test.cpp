@@ -7,9 +7,7 @@
 #include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gbutton.h"
 
-extern char gShapeFileName[260];
-
-namespace {
+namespace geditfont_test {
 
 using namespace gedittest;
 
@@ -304,4 +302,4 @@ TEST_F(GEditFontTest, ShapePickerTakesAFileThenAShape) {
     EXPECT_TRUE(value == GUIStr("pc:empty"));
 }
 
-}  // namespace
+}  // namespace geditfont_test

@@ -12,7 +12,7 @@
 #include "libs/plexa/include/gui/gscript.h"
 #include "libs/plexa/include/gui/gtree.h"
 
-namespace {
+namespace geditops_test {
 
 using namespace gedittest;
 
@@ -509,4 +509,4 @@ TEST_F(GEditOpsTest, RenameAndCopy) {
     EXPECT_EQ(Read("Shared.gui"), before);
 }
 
-}  // namespace
+}  // namespace geditops_test

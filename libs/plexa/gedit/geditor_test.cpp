@@ -14,7 +14,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtree.h"
 
-namespace {
+namespace geditor_test {
 
 using namespace gedittest;
 
@@ -285,10 +285,6 @@ TEST_F(GEditorTest, DesktopAndRubberBandDrawing) {
     gEditor->mDragging = 0;
 }
 
-}  // namespace
-
-namespace {
-
 using namespace gedittest;
 
 // A start-up hook of the kind the game's layouts have: it writes the version into its text.
@@ -375,10 +371,6 @@ TEST_F(GEditorFileTest, QuitWritesOnlyTheFilesAnEditChanged) {
     EXPECT_NE(Read("Sub.gui").find("GUI.mBounds=[5, 6] 40, 20"), std::string::npos) << Read("Sub.gui");
 }
 
-}  // namespace
-
-namespace {
-
 using namespace gedittest;
 
 TEST_F(GEditorFileTest, ClassPickerAnswersOnlyAClass) {
@@ -402,4 +394,4 @@ TEST_F(GEditorFileTest, ClassPickerAnswersOnlyAClass) {
     }
 }
 
-}  // namespace
+}  // namespace geditor_test

@@ -5,7 +5,7 @@
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/gedittestkit_test.h"
 
-namespace {
+namespace geditpalette_test {
 
 using namespace gedittest;
 
@@ -86,4 +86,4 @@ TEST_F(GEditPaletteTest, ChoosesCreatesAndEditsPalettes) {
     EXPECT_EQ(messages, std::vector<std::string>{"ERROR: could not create palette"});
 }
 
-}  // namespace
+}  // namespace geditpalette_test

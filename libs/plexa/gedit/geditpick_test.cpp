@@ -9,7 +9,7 @@
 #include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gio.h"
 
-namespace {
+namespace geditpick_test {
 
 using namespace gedittest;
 
@@ -299,4 +299,4 @@ TEST_F(GEditPickTest, EventAndCommandPickersAnswerNamesNotRows) {
     GUI_UnregisterCommand(&alpha);
 }
 
-}  // namespace
+}  // namespace geditpick_test

@@ -12,7 +12,7 @@
 #include "libs/plexa/include/gui/gmembers.h"
 #include "libs/plexa/include/gui/gnames.h"
 
-namespace {
+namespace geditprop_test {
 
 using namespace gedittest;
 
@@ -340,4 +340,4 @@ TEST_F(GEditValueTest, ANewChildFileReloadsTheScreenAndSelectsIt) {
     EXPECT_EQ(left->FindChild("Knob"), nullptr);
 }
 
-}  // namespace
+}  // namespace geditprop_test

@@ -10,8 +10,6 @@
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gui.h"
 
-// The shape file of the shape picker's first step; the preview reads it, and it keeps its
-// value after the picker closes.
 char gShapeFileName[260] = "";
 
 namespace {

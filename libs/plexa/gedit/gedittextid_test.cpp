@@ -6,7 +6,7 @@
 #include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gio.h"
 
-namespace {
+namespace gedittextid_test {
 
 using namespace gedittest;
 
@@ -151,7 +151,9 @@ TEST_F(GEditTextIdTest, SearchStopsAfterAHundredAndOne) {
         GEdit_EditTextId(GUIStr("GUI.mText"), value);
         EXPECT_EQ(rows.size(), c.rows) << c.items;
         EXPECT_EQ(messages.size(), c.messages) << c.items;
-        if (c.messages) EXPECT_EQ(messages[0], "More than 100 found, truncating list");
+        if (c.messages) {
+            EXPECT_EQ(messages[0], "More than 100 found, truncating list");
+        }
     }
     // Without a text source a search finds nothing.
     GIO_SetTextSource(nullptr);
@@ -166,4 +168,4 @@ TEST_F(GEditTextIdTest, SearchStopsAfterAHundredAndOne) {
     EXPECT_TRUE(rows.empty());
 }
 
-}  // namespace
+}  // namespace gedittextid_test

@@ -4,7 +4,7 @@
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/gedittestkit_test.h"
 
-namespace {
+namespace geditvector_test {
 
 using namespace gedittest;
 
@@ -135,4 +135,4 @@ TEST_F(GEditVectorTest, DialsAndTypingTurnAndScaleTheVector) {
     Near(v, 5, 2, 3);
 }
 
-}  // namespace
+}  // namespace geditvector_test

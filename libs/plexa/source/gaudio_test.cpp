@@ -4,7 +4,7 @@
 
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gaudio_test {
 
 // Writes each event it hears as "id<sender p1".
 class Listener : public GAudioEffect {
@@ -89,4 +89,4 @@ TEST_F(GAudioTest, AMissingRecordIsAnsweredWithoutAnAudioEvent) {
     EXPECT_EQ(effect->heard, "43<P 5;");
 }
 
-}  // namespace
+}  // namespace gaudio_test

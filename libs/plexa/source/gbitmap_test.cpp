@@ -7,7 +7,7 @@
 #include "libs/plexa/source/gdcrecord.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gbitmap_test {
 
 class GBitmapTest : public GuiDCTest {};
 
@@ -154,4 +154,4 @@ TEST_F(GBitmapTest, ExtensionStacksReportOverflowAndUnderflow) {
     EXPECT_EQ(stacks.GetFOV(), 0.5f);
 }
 
-}  // namespace
+}  // namespace gbitmap_test

@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gbutton_test {
 
 // Counts its presses, check reports and state announcements.
 class Counted : public GButton {
@@ -158,4 +158,4 @@ TEST_F(GButtonTest, WithoutAContextTheStateIsAnnouncedEveryFrame) {
     EXPECT_EQ(button.stateChanges, 4);
 }
 
-}  // namespace
+}  // namespace gbutton_test

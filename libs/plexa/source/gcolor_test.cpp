@@ -2,7 +2,7 @@
 
 #include "libs/plexa/include/gui/gcolor.h"
 
-namespace {
+namespace gcolor_test {
 
 TEST(GColor, RGBToHSVOfThePrimaries) {
     struct Case {
@@ -52,4 +52,4 @@ TEST(GColor, CompositeOverTheDestination) {
     EXPECT_EQ(GColor_Composite(GColor(0xFFFFFFFFu), GColor(0x80000000u)).mValue, 0xFF7E7E7Eu);
 }
 
-}  // namespace
+}  // namespace gcolor_test

@@ -7,7 +7,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gcombobox_test {
 
 enum { KEY_DOWN = 208 };
 
@@ -235,4 +235,4 @@ TEST_F(GComboBoxTest, LayoutKeysAndHelp) {
     GUI_Destroy(made);
 }
 
-}  // namespace
+}  // namespace gcombobox_test

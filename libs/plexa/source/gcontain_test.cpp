@@ -7,7 +7,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gcontain_test {
 
 using GContainerTest = GuiTest;
 
@@ -230,4 +230,4 @@ TEST_F(GQueueTest, TwoProducersOneConsumerKeepCountAndOrder) {
     EXPECT_EQ(locksLive, libraryLocks) << "the queue's lock went with it";
 }
 
-}  // namespace
+}  // namespace gcontain_test

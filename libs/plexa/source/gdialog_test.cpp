@@ -10,7 +10,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace gdialog_test {
 
 // Runs once per frame: the script's step for the frame, then one tick of the clock.
 int gFrame = 0;
@@ -148,7 +148,9 @@ TEST_F(GDialogTest, TheFocusComesBackAfterTheRun) {
     GDialog* dialog = Make("Ask");
     ASSERT_NE(dialog, nullptr);
     gScript = [&](int frame) {
-        if (frame == 1) EXPECT_TRUE(dialog->IsDescendant(GUI_GetFocus()));  // a tab stop inside
+        if (frame == 1) {
+            EXPECT_TRUE(dialog->IsDescendant(GUI_GetFocus()));
+        }  // a tab stop inside
         if (frame == 2) dialog->PostEvent(GEVENT_KEYDOWN, 1, 0);
     };
     EXPECT_EQ(dialog->RunModal(nullptr), 3u);
@@ -326,4 +328,4 @@ TEST_F(GFileDialogCompare, FoldersFirstThenNamesOrExtensions) {
     }
 }
 
-}  // namespace
+}  // namespace gdialog_test

@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gedittext_test {
 
 // Writes down the edit events and the accept and cancel requests its notifying child reports.
 class Owner : public GUI {
@@ -446,7 +446,6 @@ TEST_F(GEditTextTest, WithoutADrawingContext) {
     dc->MakeCurrent();
 }
 
-
 TEST_F(GEditTextTest, PaletteColoursFollowTheState) {
     const uint32_t palette = dc->AddPalette("edit");
     for (uint32_t i = 0; i < 12; ++i) dc->palettes[palette].colors[i] = GColor(0xFF000000u + i);
@@ -467,4 +466,4 @@ TEST_F(GEditTextTest, PaletteColoursFollowTheState) {
     EXPECT_EQ(drawn(), "02");  // CLRS_DISABLED
 }
 
-}  // namespace
+}  // namespace gedittext_test

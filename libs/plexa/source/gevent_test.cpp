@@ -13,7 +13,7 @@
 #include "port/win/clock.h"
 #include "port/win/win.h"
 
-namespace {
+namespace gevent_test {
 
 // Records what reaches it as "id:p1" words; a few ids make it act.
 class Rec : public GUI {
@@ -362,4 +362,4 @@ TEST_F(GEventQTest, AnotherThreadPostsWhileThePassesRun) {
     for (int i = 0; i < kEvents; ++i) ASSERT_EQ(r.got[size_t(i)], "100:" + std::to_string(i));
 }
 
-}  // namespace
+}  // namespace gevent_test

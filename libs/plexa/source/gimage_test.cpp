@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gtimer.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gimage_test {
 
 class GImageTest : public GuiFrameTest {
 public:
@@ -228,4 +228,4 @@ TEST_F(GImageTest, BarStretchesTheMiddleAndGripperDragsItsParent) {
     EXPECT_EQ(dc->cursor, 15u);
 }
 
-}  // namespace
+}  // namespace gimage_test

@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gimagelist.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gimagelist_test {
 
 class CountedImageList : public GImageList {
 public:
@@ -175,4 +175,4 @@ TEST_F(GImageListTest, DrawsCentredItemsWithTheirOptions) {
     list->SetEditMode(false);
 }
 
-}  // namespace
+}  // namespace gimagelist_test

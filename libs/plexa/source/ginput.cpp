@@ -249,8 +249,8 @@ GUI* GMouseDevice::Update(GUI* target) {
     GUI* mouseTarget = GUI_FromHandle(target->GetMouseTarget());
     if (!mouseTarget) mouseTarget = target;
 
-    gMouseModifiers = (mNew.buttons[0] ? GMOD_BUTTON0 : 0) | (mNew.buttons[1] ? GMOD_BUTTON1 : 0) |
-                      (mNew.buttons[2] ? GMOD_BUTTON2 : 0);
+    gMouseModifiers = (mNew.buttons[0] ? uint32_t(GMOD_BUTTON0) : 0u) | (mNew.buttons[1] ? uint32_t(GMOD_BUTTON1) : 0u) |
+                      (mNew.buttons[2] ? uint32_t(GMOD_BUTTON2) : 0u);
     Move(mouseTarget, now);
     Wheel(target);
     Buttons(mouseTarget, now);

@@ -9,7 +9,7 @@
 #include "libs/plexa/include/gui/guser.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace ginput_test {
 
 struct Event {
     uint32_t handle;
@@ -360,4 +360,4 @@ TEST_F(GuiInputTest, PadPressesGoToTheModalObjectAndTheFocusHolder) {
     screen.End();
 }
 
-}  // namespace
+}  // namespace ginput_test

@@ -11,7 +11,7 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/inifile.h"
 
-namespace {
+namespace gio_test {
 
 // The library started, the file system up, and a data folder c:\guitest\ to write fixtures to.
 class GioTest : public GuiTest {
@@ -183,4 +183,4 @@ TEST_F(GioNames, FlagsAndEnumsByName) {
     EXPECT_TRUE(GIO_EnumToText(GUI_LayoutTable, LAYOUT_LAST).Equals("LAYOUT_LAST"));
 }
 
-}  // namespace
+}  // namespace gio_test

@@ -4,7 +4,7 @@
 
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace glist_test {
 
 using GListTest = GuiTest;
 
@@ -92,4 +92,4 @@ TEST_F(GListTest, MoveAndSort) {
     EXPECT_EQ(order, "A b c <empty> <none> ");
 }
 
-}  // namespace
+}  // namespace glist_test

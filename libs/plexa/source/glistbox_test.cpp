@@ -14,7 +14,7 @@
 #include "libs/plexa/source/guitest.h"
 #include "port/fs/path.h"
 
-namespace {
+namespace glistbox_test {
 
 class GListBoxTest : public GuiTest {
 protected:
@@ -97,7 +97,6 @@ TEST_F(GListBoxTest, EnterAcceptsOnlyASelectedRowAndOnlyOnce) {
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetScrollPos(), GPoint(0, 0));
 }
-
 
 // Writes down what its notifying list reports.
 class ListOwner : public GUI {
@@ -561,7 +560,6 @@ TEST_F(GListBoxInputTest, SampleRowsStopWhereTheHeapIsFull) {
     EXPECT_EQ(list->GetCount(), 2);
 }
 
-
 TEST_F(GListBoxInputTest, EmptyAndDisabledRowsTipsAndFrameResize) {
     EXPECT_TRUE(list->OnKeyDown(200, 0));
     EXPECT_TRUE(list->OnKeyDown(208, 0));
@@ -595,4 +593,4 @@ TEST_F(GListBoxInputTest, EmptyAndDisabledRowsTipsAndFrameResize) {
     EXPECT_EQ(list->GetScrollPos().y, 0);
 }
 
-}  // namespace
+}  // namespace glistbox_test

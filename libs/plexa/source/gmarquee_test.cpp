@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gmarquee_test {
 
 // A parent that keeps the frame's reports.
 class Resized : public GWidget {
@@ -206,4 +206,4 @@ TEST_F(GMarqueeTest, FrameResizesItsParentWithinLimits) {
     parent->End();
 }
 
-}  // namespace
+}  // namespace gmarquee_test

@@ -14,7 +14,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/inifile.h"
 
-namespace {
+namespace gmembers_test {
 
 // The library and the file system started, layouts read from c:\membertest\.
 class GMembersTest : public GuiTest {
@@ -286,4 +286,4 @@ TEST_F(GMembersTest, ListResourceReadsTheFirstRowWithAValue) {
     EXPECT_TRUE(reader.GetValue("GUI.mName").Equals("second"));
 }
 
-}  // namespace
+}  // namespace gmembers_test

@@ -10,7 +10,7 @@
 #include "port/fs/path.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace gmenu_test {
 
 enum { KEY_ESCAPE = 1, KEY_ENTER = 28, KEY_UP = 200, KEY_LEFT = 203, KEY_RIGHT = 205, KEY_DOWN = 208 };
 
@@ -412,4 +412,4 @@ TEST_F(GMenuTest, DesignModeShowsSampleItemsWithCascades) {
     GUI_Destroy(menu);
 }
 
-}  // namespace
+}  // namespace gmenu_test

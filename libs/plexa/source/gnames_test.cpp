@@ -10,7 +10,7 @@
 #include "libs/plexa/include/gui/gui.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gnames_test {
 
 TEST(GNameHashTest, IsTheComplementOfTheStandardCrc) {
     EXPECT_EQ(GNameHash("123456789"), ~0xCBF43926u);  // the standard check value
@@ -110,4 +110,4 @@ TEST_F(GClassRegistryTest, SplitNameAtTheFirstDot) {
     EXPECT_FALSE(GUI_SplitName(longName.c_str(), first, second));
 }
 
-}  // namespace
+}  // namespace gnames_test

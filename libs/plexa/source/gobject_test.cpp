@@ -6,7 +6,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gobject_test {
 
 using GuiMemory = GuiTest;
 
@@ -101,4 +101,4 @@ TEST_F(GuiMemory, FailedResizeKeepsTheOldBlock) {
     GUI_MemFree(fence);
 }
 
-}  // namespace
+}  // namespace gobject_test

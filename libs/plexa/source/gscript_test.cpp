@@ -11,7 +11,7 @@
 #include "port/fs/path.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace gscript_test {
 
 // An image widget stand-in: records the image events it receives.
 class Recorder : public GUI {
@@ -297,4 +297,4 @@ TEST_F(GScriptTest, ALayoutCompilesItsScriptFileAndStartsItOnLoad) {
     FILESYS_shutdown();
 }
 
-}  // namespace
+}  // namespace gscript_test

@@ -4,7 +4,7 @@
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gscrollbar_test {
 
 // A parent that keeps the scroll and slider events it gets, sent or posted.
 class Pane : public GWidget {
@@ -234,4 +234,4 @@ TEST_F(GScrollBarTest, WideSliderRangesKeepThumbAndPointerInStep) {
     }
 }
 
-}  // namespace
+}  // namespace gscrollbar_test

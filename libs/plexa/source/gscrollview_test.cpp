@@ -7,7 +7,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gscrollview_test {
 
 class Wheel : public GMouseDevice {
 public:
@@ -220,4 +220,4 @@ TEST_F(GScrollViewTest, TextViewStepsByLinesAndScrollsBackWhenTheTextResizes) {
     EXPECT_TRUE(bare.GetText().IsEmpty());
 }
 
-}  // namespace
+}  // namespace gscrollview_test

@@ -6,7 +6,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gtext_test {
 
 // Every glyph 10 wide, every font 16 high.
 class GTextTest : public GuiDCTest {
@@ -274,8 +274,6 @@ TEST_F(GTextTest, SimpleTextDrawsInOneCallAndShrinksToTheMeasure) {
     delete simple;
 }
 
-
-
 TEST_F(GTextTest, LayoutKeysAndConstruction) {
     GText text;
     EXPECT_FALSE(text.IsEnabled());
@@ -290,7 +288,6 @@ TEST_F(GTextTest, LayoutKeysAndConstruction) {
     EXPECT_EQ(text.mMargin, 4);
     EXPECT_EQ(text.mLineSpacing, 0);  // a missing key takes the reader's default
 }
-
 
 // The library started by each test itself.
 class GTextStartTest : public GuiTest {
@@ -308,4 +305,4 @@ TEST_F(GTextStartTest, AStartTooSmallForTheScratchBlockFailsAndCanStartAgain) {
     TEXT_free(block);
 }
 
-}  // namespace
+}  // namespace gtext_test

@@ -11,7 +11,7 @@
 #include "pc/tarn/timer.h"
 #include "port/win/clock.h"
 
-namespace {
+namespace gtimer_test {
 
 class Ticker : public GUI {
 public:
@@ -95,4 +95,4 @@ TEST_F(GTimerTest, ATimerWhoseObjectIsGoneWarns) {
     EXPECT_EQ(printed, "Warning:  Timer not freed before GUI handler destroyed!");
 }
 
-}  // namespace
+}  // namespace gtimer_test

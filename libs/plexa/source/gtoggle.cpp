@@ -44,7 +44,7 @@ void GToggleButton::OnBegin() {
     // The layout editor shows a few sample items.
     if (GUI::GetState() & GUI_STATE_EDIT) {
         for (int i = 0; i < 3; ++i) {
-            char text[16];
+            char text[24];
             std::snprintf(text, sizeof(text), "option %d", i);
             AddItem(GListItem(text));
         }

@@ -15,7 +15,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace gtoggle_test {
 
 // Keeps the list, tab and spin events it is sent.
 template <class Base>
@@ -234,7 +234,6 @@ TEST_F(GSpinTest, PressesStepWithinTheRangeAndTellTheBuddy) {
     buddy.SetParent(nullptr);
 }
 
-
 TEST_F(GToggleTest, LayoutReadersMendTheirMembers) {
     MapFile empty;
     GToolTip tip(nullptr);
@@ -312,4 +311,4 @@ TEST_F(GToggleTest, ATabViewLoadsItsChildrenOnceWhenFirstShown) {
     FILESYS_shutdown();
 }
 
-}  // namespace
+}  // namespace gtoggle_test

@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gtooltip_test {
 
 class ScriptMouse : public GMouseDevice {
 public:
@@ -166,4 +166,4 @@ TEST_F(GToolTipTest, DelayDefaultsAndModalObjects) {
     dialog->End();
 }
 
-}  // namespace
+}  // namespace gtooltip_test

@@ -4,7 +4,7 @@
 #include "libs/plexa/include/gui/gtree.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gtree_test {
 
 enum { KEY_ENTER = 28, KEY_PAGEUP = 201, KEY_PAGEDOWN = 209, KEY_DOWN = 208 };
 
@@ -269,4 +269,4 @@ TEST_F(GTreeTest, DrawsConnectorsSelectionAndExpandBoxes) {
     GUI_Destroy(tree);
 }
 
-}  // namespace
+}  // namespace gtree_test

@@ -3,7 +3,7 @@
 #include "cmn/tarn/memstd.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gtypes_test {
 
 void ExpectRect(const GRect& r, int x, int y, int w, int h) {
     EXPECT_EQ(r.x, x);
@@ -127,4 +127,4 @@ TEST_F(GVariantTest, MemBlockCopiesAndCompares) {
     EXPECT_TRUE(b.IsEmpty());
 }
 
-}  // namespace
+}  // namespace gtypes_test

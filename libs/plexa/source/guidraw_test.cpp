@@ -5,7 +5,7 @@
 #include "libs/plexa/source/gdcrecord.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace guidraw_test {
 
 // Draws its name into the recording context, so the trace shows the drawing order.
 class Panel : public GUI {
@@ -265,4 +265,4 @@ TEST_F(GuiDrawTest, HiddenObjectsAreNeverHitAndTheCursorGoesToTheContext) {
     EXPECT_EQ(dc->cursor, uint32_t(GUI_CURSOR_GRIP));
 }
 
-}  // namespace
+}  // namespace guidraw_test

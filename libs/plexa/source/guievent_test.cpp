@@ -6,7 +6,7 @@
 #include "libs/plexa/source/guitest.h"
 #include "port/win/win.h"
 
-namespace {
+namespace guievent_test {
 
 std::string trace;  // what the objects and hooks of a test saw, in order
 
@@ -469,4 +469,4 @@ TEST_F(GuiEventTest, LockedPostWithoutTheLibrary) {
     gEventQ = saved;
 }
 
-}  // namespace
+}  // namespace guievent_test

@@ -7,7 +7,7 @@
 #include "libs/plexa/include/gui/guser.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace guimodal_test {
 
 std::vector<std::string> gSeen;  // "name:id:p1" of key events and destroy requests
 
@@ -315,4 +315,4 @@ TEST_F(GuiStartTest, TicksViewMappingAndClipboard) {
     GUI_SetClipboard(GUIStr("left for the restore"));
 }
 
-}  // namespace
+}  // namespace guimodal_test

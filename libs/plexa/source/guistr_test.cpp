@@ -7,7 +7,7 @@
 #include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace guistr_test {
 
 // Two languages: ids 1 and 2 with names.
 class TwoLanguages : public GTextSource {
@@ -170,4 +170,4 @@ TEST_F(GUIStrTest, AnUnderestimateIsCutNotOverrun) {
     EXPECT_EQ(MEM_size(s.GetAnsi()), 2u);
 }
 
-}  // namespace
+}  // namespace guistr_test

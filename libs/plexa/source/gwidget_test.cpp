@@ -6,7 +6,7 @@
 #include "libs/plexa/include/gui/gwidget.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace gwidget_test {
 
 // Counts its scroll-bar updates and may handle vertical scrolling.
 class Pane : public GWidget {
@@ -149,4 +149,4 @@ TEST_F(GWidgetTest, ClassesAreRegisteredWithTheirStyles) {
     EXPECT_FALSE(box.HasStyle(GS_TAB, false));
 }
 
-}  // namespace
+}  // namespace gwidget_test

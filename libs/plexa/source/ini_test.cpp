@@ -10,7 +10,7 @@
 
 #include "port/fs/path.h"
 
-namespace {
+namespace ini_test {
 
 // The file as "[section]key=value;key=value|[section]..." for compact expectations.
 std::string Dump(const INIFile& f) {
@@ -131,4 +131,4 @@ TEST(IniFile, SaveDropsCommentsAndRefusesWithoutPathOrWhenReadOnly) {
     EXPECT_EQ(lost.Save(), 0);
 }
 
-}  // namespace
+}  // namespace ini_test

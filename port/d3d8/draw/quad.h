@@ -71,8 +71,8 @@ PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow
     using N = Needed<Stages, Fog, Fixed>;
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
-    // Every draw reads the diffuse first, the rest as `need` lists them.
-    PIXEL_UNROLL
+    // Every draw reads the diffuse first, the rest as `need` lists them. The diffuse's count is
+    // known when the copy is made, so its loop unrolls in full without being asked.
     for (int k = V_DIFFUSE; k < V_DIFFUSE + diffuseChannels<S>(); ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
     const int count = N::count(p);
     NEEDED_UNROLL
@@ -119,7 +119,6 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
     _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
     const __m128 w = quadW(t, r, fx);
     _mm_store_ps(q.w, w);
-    PIXEL_UNROLL
     for (int k = V_DIFFUSE; k < V_DIFFUSE + diffuseChannels<S>(); ++k) _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
     const int count = N::count(p);
     NEEDED_UNROLL

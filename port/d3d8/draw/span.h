@@ -6,6 +6,12 @@
 
 #include "port/d3d8/draw/psquad.h"
 
+// quadRow writes the row values the draw's state needs and quadValues reads those alone; the
+// compiler cannot see that the two walks of the state agree, so it takes the rows' other lanes
+// for unwritten reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace D3D8Raster {
 
 // What a copy of the span loop fixes of a draw's state. Plain draws (fixed-function stages, at
@@ -589,3 +595,5 @@ constexpr TriFn spanCopy() {
 }
 
 }  // namespace D3D8Raster
+
+#pragma GCC diagnostic pop

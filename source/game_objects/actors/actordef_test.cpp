@@ -19,7 +19,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "tools/datakit/lib/characterart.h"
 
-namespace {
+namespace actordef_test {
 
 class ActorDefTest : public leveltest::LevelTest {
 protected:
@@ -345,10 +345,6 @@ TEST_F(ActorDefTest, FiguresReactToTheCarBySpeedAndFleeAwayFromIt) {
     DeleteActors();
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<datakit::IniSection> Sequences(const std::vector<std::pair<std::string, std::string>>& header,
                                            const std::vector<datakit::IniSection>& more) {
     std::vector<datakit::IniSection> s = {{"header", header},
@@ -432,10 +428,6 @@ TEST_F(ActorDefTest, ASequenceNeedsAnArrestLocatorOfTheLevelAndNoOtherPlaying) {
     EXPECT_STREQ(gAssertExpression, "!m_bPlaying");
     system->SetSequencePlaying(false);
 }
-
-}  // namespace
-
-namespace {
 
 int gStops = 0;
 int32_t gStopArgument = 0;
@@ -534,4 +526,4 @@ TEST_F(ActorDefTest, TheSimulationsRandomNumbersPickTheSequenceFileAndTheLocator
     levelManager()->LevelDeInit();
 }
 
-}  // namespace
+}  // namespace actordef_test

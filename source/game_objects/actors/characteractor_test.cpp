@@ -18,7 +18,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "tools/datakit/lib/characterart.h"
 
-namespace {
+namespace characteractor_test {
 
 // Root motion of its own: the root at (t, 1, 2t), 10 frames long.
 class RootMotion : public VexlAnim::FnAnim {
@@ -261,10 +261,6 @@ TEST_F(ActorTest, TheCameraActorFeedsTheCameraTransform) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ActorTest, TheActorListHoldsFindsAndRemovesActors) {
     CharacterSystem* system = characterSystem();
     CharacterActor* a = system->CreateActor("test list actor");
@@ -327,4 +323,4 @@ TEST_F(ActorTest, AOneShotActorStopsTheSequenceAfterEveryActorHasBeenUpdated) {
     EXPECT_EQ(system->NumActors(), 1);
 }
 
-}  // namespace
+}  // namespace characteractor_test

@@ -23,7 +23,7 @@
 #include "tools/datakit/lib/characterart.h"
 #include "vexl/dynamicloader.h"
 
-namespace {
+namespace characters_test {
 
 class CharacterTest : public leveltest::LevelTest {
 protected:
@@ -239,7 +239,9 @@ TEST_F(CharacterTest, SkeletonsThePoseScratchCannotHoldAreRefused) {
         const bool good = c.bones <= 128 && c.badParentAt < 0 && c.badMirrorAt < 0;
         EXPECT_EQ(skeleton.LoadFromFile("ACTORS\\Odd\\Model1\\model.o", CLASS_CHARACTER), good) << c.what;
         EXPECT_EQ(skeleton.GetSkeleton() != nullptr, good) << c.what;
-        if (!good) EXPECT_NE(Log().find("skeleton refused"), std::string::npos) << c.what;
+        if (!good) {
+            EXPECT_NE(Log().find("skeleton refused"), std::string::npos) << c.what;
+        }
     }
 }
 
@@ -429,4 +431,4 @@ TEST_F(CharacterTest, EventsReachTheCurrentTargetThroughTheHandlerTable) {
     AnimEvents_SetDispatch(nullptr);
 }
 
-}  // namespace
+}  // namespace characters_test

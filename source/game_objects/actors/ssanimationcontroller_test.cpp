@@ -11,7 +11,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/memory/memclass.h"
 
-namespace {
+namespace ssanimationcontroller_test {
 
 // An anim of a given length that records what it was evaluated at.
 class LengthAnim : public VexlAnim::FnAnim {
@@ -128,4 +128,4 @@ TEST_F(ControllerTest, EmptyChannelsStayPutAndMisuseAsserts) {
     EXPECT_EQ(Asserted(), "comment");
 }
 
-}  // namespace
+}  // namespace ssanimationcontroller_test

@@ -168,6 +168,8 @@ void CarBase::reset() {
     m_parkStartTick = m_parkDuration = -1;
     m_throttle = m_steeringAngle = m_targetSpeed = 0.0f;
     for (float& v : m_reverseStart) v = 0.0f;
+    m_turnAboutSense = 0;
+    m_inReverse = 0;
     m_disabled = 0;
     m_raceOver = 0;
     m_disabledSince = -1;

@@ -216,6 +216,12 @@ protected:
     uint32_t m_netResultValue = 0;
     int32_t m_parkDuration = -1;
     float m_reverseStart[3] = {};
+    // The way the nose turns in a turn-about of recoverHeading (+1 left, -1 right, 0 none), and
+    // the tick of its last step: a turn-about not carried on at the next driver update is over.
+    int8_t m_turnAboutSense = 0;
+    int32_t m_turnAboutTick = 0;
+    // The speed controller has put the car in reverse gear.
+    uint8_t m_inReverse = 0;
     float m_throttle = 0.0f;
     float m_steeringAngle = 0.0f;
     float m_targetSpeed = 0.0f;

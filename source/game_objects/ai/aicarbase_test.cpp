@@ -34,7 +34,7 @@
 #include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace aicarbase_test {
 
 // A driver whose own driving only notes itself.
 struct TestDriver : AI::CarBase {
@@ -534,4 +534,4 @@ TEST_F(CarBaseTest, EditObjectsPlacesAStartWithShiftElseACheckpoint) {
     ArgManager::Clear();
 }
 
-}  // namespace
+}  // namespace aicarbase_test

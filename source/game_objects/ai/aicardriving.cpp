@@ -14,6 +14,7 @@
 #include "source/game_objects/track/surface.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/physics/psimcar.h"
+#include "source/sim/physics/psimengine.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
@@ -29,6 +30,8 @@ const float kPi = 3.14159265f;
 const float kMphPerMetrePerSecond = 2.23699f;
 const float kStoppedSpeed = 0.223699f;
 const int kAirborneSteps = 15;
+// The driver update runs every other step.
+const int32_t kTurnAboutGapTicks = 4;
 
 
 
@@ -89,6 +92,24 @@ void CarBase::driveAtSpeed(float target, DriverInput& controls) {
         }
     }
     m_throttle = u;
+    // Going backwards takes the reverse gear, engaged standing, and first gear back again the
+    // same way; in reverse the gas drives backwards, so the command's sign turns round.
+    if (m_car) {
+        CarControl& control = m_car->GetControl();
+        const bool standing = std::fabs(v) < kStoppedSpeed;
+        // A reset of the car asks for a forward gear again.
+        if (control.GetGearRequest() != kGearReverse) m_inReverse = 0;
+        // Until a new gear is in, the pedals work as they did.
+        const bool backwards = m_inReverse && control.GetCurrentGear() == kGearReverse;
+        if (m_inReverse && standing && target > kStoppedSpeed) {
+            control.SetGear(kGearFirst);
+            m_inReverse = 0;
+        } else if (!m_inReverse && standing && target < -kStoppedSpeed) {
+            control.SetGear(kGearReverse);
+            m_inReverse = 1;
+        }
+        if (backwards) u = -u;
+    }
     if (u >= 0.0f) {
         controls.gas = uint8_t(Math_Clamp(std::trunc(255.0f * u), 0.0f, 255.0f));
         controls.brake = 0;
@@ -275,6 +296,7 @@ bool CarBase::recoverHeading(DriverInput& controls, float speed) {
     enum { kNone, kForward, kReverse };
     int steer = 0, drive = kNone;
     if (c > 0.5f) {
+        m_turnAboutSense = 0;
         return false;
     } else if (c <= -0.707f && lat < -0.25f) {
         steer = -127, drive = kReverse;
@@ -297,7 +319,19 @@ bool CarBase::recoverHeading(DriverInput& controls, float speed) {
     } else if (lat < 0.5f && a >= 0.0f) {
         steer = 127, drive = kReverse;
     } else {
+        m_turnAboutSense = 0;
         return false;
+    }
+    if (c <= -0.707f) {
+        // Turning about: forward with one lock and back with the other both turn the nose the
+        // same way, and the turn keeps that way to its end, where crossing the middle of the
+        // road would swap the lock back and forth and the car would run on along the middle.
+        const int sense = (drive == kForward) == (steer > 0) ? 1 : -1;
+        if (m_turnAboutSense == 0 || Now() - m_turnAboutTick > kTurnAboutGapTicks) m_turnAboutSense = int8_t(sense);
+        m_turnAboutTick = Now();
+        steer = (drive == kForward ? 127 : -127) * m_turnAboutSense;
+    } else {
+        m_turnAboutSense = 0;
     }
     controls.steer = int8_t(steer);
     driveAtSpeed(drive == kForward ? speed : -speed, controls);

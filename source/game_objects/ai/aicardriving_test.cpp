@@ -13,6 +13,7 @@
 #include "source/game_objects/track/surface.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/physics/psimengine.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/debug/calltrace.h"
@@ -25,7 +26,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace aicardriving_test {
 
 struct Driver : AI::CarBase {
     explicit Driver(int type = AI::kRacer) : type(type) {}
@@ -326,6 +327,7 @@ TEST_F(CarDrivingTest, RecoveringTheHeading) {
         {-2.5f, -0.25f, false, 0, false},  // 12: lat 0.5 facing right
     };
     for (const auto& r : rows) {
+        Ticks(10);  // each row a manoeuvre of its own
         const float at[3] = {r.x, 0, -100};
         Newton::Setposition(car.m_body, at);
         Face(car.m_body, r.facing);
@@ -340,6 +342,86 @@ TEST_F(CarDrivingTest, RecoveringTheHeading) {
             EXPECT_EQ(d->getTargetSpeed(), r.reverse ? -10.0f : 10.0f) << r.x << " " << r.facing;
         }
     }
+}
+
+// Turning about in the middle of the road: the lock the turn began with holds while the car
+// crosses the middle, and backing up from the far side turns the nose on the same way.
+TEST_F(CarDrivingTest, ATurnAboutKeepsItsWay) {
+    AI::AINetwork* net = aiSystem()->getNetwork(0);
+    AI::Path* road = Road(0, 200);
+    net->addPath(road);
+    const struct {
+        float x;
+        int gap;
+        int steer;
+        float target;
+    } steps[] = {
+        {-1, 10, 127, 10},   // right of the middle: forward, nose to the left
+        {1, 2, 127, 10},     // over the middle: still to the left (alone it would be -127)
+        {3, 2, -127, -10},   // the far side: back with the other lock
+        {1, 2, 127, 10},     // and forward again
+        {1, 10, -127, 10},   // a turn-about begun afresh takes the table's way
+    };
+    for (const auto& st : steps) {
+        Ticks(st.gap);
+        const float at[3] = {st.x, 0, -100};
+        Newton::Setposition(car.m_body, at);
+        Face(car.m_body, 0.5f);
+        d->placeOn(net, road, 10);
+        Speed(0);
+        DriverInput c;
+        ASSERT_TRUE(d->recoverHeading(c, 10.0f));
+        EXPECT_EQ(c.steer, st.steer) << st.x;
+        EXPECT_EQ(d->getTargetSpeed(), st.target) << st.x;
+    }
+}
+
+// Going backwards: standing, the car asks for reverse gear, and once it is in the gas drives it
+// backwards; asked forward again, standing, it asks for first gear, braking until that is in.
+TEST_F(CarDrivingTest, ReverseGearForGoingBackwards) {
+    CarControl& control = car.GetControl();
+    control.SetCurrentGear(kGearFirst);
+    control.SetGear(kGearFirst);
+    DriverInput c;
+    Speed(3);
+    d->driveAtSpeed(-5, c);
+    EXPECT_EQ(control.GetGearRequest(), kGearFirst);  // rolling on: brakes first
+    EXPECT_GT(c.brake, 0);
+    Speed(0);
+    d->setThrottle(-0.5f);
+    d->driveAtSpeed(-5, c);
+    EXPECT_EQ(control.GetGearRequest(), kGearReverse);
+    EXPECT_GT(c.brake, 0);  // first gear still in
+    EXPECT_EQ(c.gas, 0);
+    control.SetCurrentGear(kGearReverse);
+    d->driveAtSpeed(-5, c);
+    EXPECT_GT(c.gas, 0);
+    EXPECT_EQ(c.brake, 0);
+    Speed(-6);  // too fast backwards: the brake
+    d->setThrottle(0.0f);
+    d->driveAtSpeed(-5, c);
+    EXPECT_GT(c.brake, 0);
+    EXPECT_EQ(control.GetGearRequest(), kGearReverse);
+    Speed(0);
+    d->setThrottle(0.5f);
+    d->driveAtSpeed(5, c);
+    EXPECT_EQ(control.GetGearRequest(), kGearFirst);
+    EXPECT_GT(c.brake, 0);  // reverse still in
+    control.SetCurrentGear(kGearFirst);
+    d->driveAtSpeed(5, c);
+    EXPECT_GT(c.gas, 0);
+    // Stopping never asks for reverse, rolling back or not.
+    Speed(-0.1f);
+    d->stop(c);
+    EXPECT_EQ(control.GetGearRequest(), kGearFirst);
+    // A reset of the car (first gear asked again) ends the reverse.
+    Speed(0);
+    d->driveAtSpeed(-5, c);
+    control.SetCurrentGear(kGearReverse);
+    control.SetGear(kGearFirst);
+    d->setThrottle(0.5f);
+    d->driveAtSpeed(5, c);
+    EXPECT_GT(c.gas, 0);
 }
 
 TEST_F(CarDrivingTest, RespawnTeleportAndDeactivate) {
@@ -384,4 +466,4 @@ TEST_F(CarDrivingTest, RespawnTeleportAndDeactivate) {
     EXPECT_EQ(d->getSegmentIndex(), 5);
 }
 
-}  // namespace
+}  // namespace aicardriving_test

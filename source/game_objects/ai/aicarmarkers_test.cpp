@@ -118,7 +118,9 @@ TEST_F(CarMarkersTest, TheShifterWatchForcesAutomaticOnFaultsOrNeglect) {
         AI::CarBase::watchShifter();
         EXPECT_EQ(Switched(), c.outcome != kManual);
         EXPECT_EQ(AI::CarBase::shifterWatch().done, c.outcome == kManual);
-        if (c.outcome != kManual) EXPECT_EQ(car.GetControl().GetGearRequest(), 2);
+        if (c.outcome != kManual) {
+            EXPECT_EQ(car.GetControl().GetGearRequest(), 2);
+        }
     }
 
     // The input system sees the buttons work again: back to manual, and the watch is over.
@@ -301,7 +303,9 @@ TEST_F(CarMarkersTest, TheNetworkDrawsItsPathsInTheirColours) {
     EXPECT_EQ(count(AI::DebugColour(255, 255, 0)), 12);  // the look-ahead cube
     // The left edge lies 6 m to the side of the centre line.
     for (const AI::DebugDrawCall& c : drawn)
-        if (c.colour == AI::DebugColour(80, 112, 0)) EXPECT_EQ(std::fabs(c.points[0][0]), 6.0f);
+        if (c.colour == AI::DebugColour(80, 112, 0)) {
+            EXPECT_EQ(std::fabs(c.points[0][0]), 6.0f);
+        }
 
     // The map: paths off the route in yellow, flattened; an entity's triangle.
     drawn.clear();
@@ -309,7 +313,9 @@ TEST_F(CarMarkersTest, TheNetworkDrawsItsPathsInTheirColours) {
     network.drawMap(&entity, 1);
     EXPECT_EQ(count(AI::DebugColour(255, 255, 0)), 5);
     for (const AI::DebugDrawCall& c : drawn)
-        if (c.colour == AI::DebugColour(255, 255, 0)) EXPECT_EQ(c.points[0][1], 0.0f);
+        if (c.colour == AI::DebugColour(255, 255, 0)) {
+            EXPECT_EQ(c.points[0][1], 0.0f);
+        }
     EXPECT_EQ(count(AI::DebugColour(0, 0, 255)), 3);
 }
 

@@ -45,7 +45,6 @@ bool ReadWord(FILE* file, std::string* word) {
 namespace {
 
 // The tracks whose finish-line row is the list's place; other tracks keep the row they had.
-enum { kSlotGameRules = 17 };
 
 const int kFinishLineTracks[CatchupTables::kFinishRows] = {0, 7, 10, 6, 4};
 enum { kMaxRankedHumans = 4 };

@@ -10,7 +10,7 @@
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace aichase_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedPlayerCop;
@@ -157,20 +157,20 @@ TEST_F(ChaseTest, TheEscapeSpeechByTheNearestCop) {
         chase.start(cop, perp, 1);
         speech()->SetRadioReserved(true);
         chase.LetPerpWin();
-        EXPECT_EQ(speech()->LastRequest().kind, x <= 200.0f ? 9 : 8) << x;
-        EXPECT_EQ(speech()->LastRequest().n, 2);
+        EXPECT_EQ(radio.last().kind, x <= 200.0f ? 9 : 8) << x;
+        EXPECT_EQ(radio.last().n, 2);
         EXPECT_FALSE(speech()->IsRadioReserved());
     }
     // No cops: the far line.
     chase.end();
     chase.setPerp(perp);
     chase.LetPerpWin();
-    EXPECT_EQ(speech()->LastRequest().kind, 8);
+    EXPECT_EQ(radio.last().kind, 8);
     // Race types 4 and 10 speak nothing here.
     gameRules()->SetRaceType(10);
     speech()->PoliceRadio(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     chase.LetPerpWin();
-    EXPECT_EQ(speech()->LastRequest().kind, -1);
+    EXPECT_EQ(radio.last().kind, -1);
 }
 
 TEST_F(ChaseTest, EndReleasesEveryone) {
@@ -335,4 +335,4 @@ TEST_F(ChaseTest, HelicopterLeaving) {
     EXPECT_EQ(chase.getHelicopter(), nullptr);
 }
 
-}  // namespace
+}  // namespace aichase_test

@@ -11,7 +11,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 
-namespace {
+namespace aicop_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -100,9 +100,9 @@ TEST_F(CopTest, TheSpeedTrapTable) {
     for (const auto& c : cases) {
         EXPECT_EQ(Caught(c.distance, c.ms), c.caught) << c.ms << " " << c.distance;
         if (!c.caught) continue;
-        EXPECT_EQ(d->lastJoinRequest().cop, cop);
-        EXPECT_EQ(d->lastJoinRequest().perp, racer);
-        EXPECT_EQ(d->lastJoinRequest().byCollision, 0);
+        EXPECT_EQ(joins.last().cop, cop);
+        EXPECT_EQ(joins.last().perp, racer);
+        EXPECT_EQ(joins.last().byCollision, 0);
         EXPECT_EQ(cop->getState(), AI::kCopStatePursuit);
     }
     // The radar reaches the speed in mph times Cop.Radar.time.
@@ -131,7 +131,7 @@ TEST_F(CopTest, WhoIsNeverFlagged) {
     EXPECT_FALSE(cop->checkForSpeeder());
     AI::gNoLocalCop = true;
     EXPECT_TRUE(cop->checkForSpeeder());
-    EXPECT_EQ(d->lastJoinRequest().count, 1);
+    EXPECT_EQ(joins.last().count, 1);
 }
 
 TEST_F(CopTest, TheFinalRunToTheFinishIsImmune) {
@@ -189,7 +189,7 @@ TEST_F(CopTest, ARammingRacerStartsAChaseAndAPerpsHitStuns) {
     UpdateList();
     Hit ram(racer, 5.0f);
     cop->onCollision(ram.contact);
-    EXPECT_EQ(d->lastJoinRequest().byCollision, 1);
+    EXPECT_EQ(joins.last().byCollision, 1);
     ASSERT_NE(cop->getChase(), nullptr);
     EXPECT_EQ(cop->getPerp(), racer);
     const struct {
@@ -218,16 +218,16 @@ TEST_F(CopTest, ARacerInGraceOrALocalCopStartsNothingByHitting) {
     racer->setGraceStart(AI::Now());
     Hit ram(racer, 5.0f);
     cop->onCollision(ram.contact);
-    EXPECT_EQ(d->lastJoinRequest().count, 0);
+    EXPECT_EQ(joins.last().count, 0);
     racer->setGraceStart(0);
     AI::gNoLocalCop = false;
     cop->onCollision(ram.contact);
-    EXPECT_EQ(d->lastJoinRequest().count, 0);
+    EXPECT_EQ(joins.last().count, 0);
     // A roadblock cop is never set off.
     AI::gNoLocalCop = true;
     cop->setRoadblockCop(true);
     cop->onCollision(ram.contact);
-    EXPECT_EQ(d->lastJoinRequest().count, 0);
+    EXPECT_EQ(joins.last().count, 0);
 }
 
 TEST_F(CopTest, ARacerAlreadyChasedStartsNoSecondChaseByHitting) {
@@ -237,14 +237,14 @@ TEST_F(CopTest, ARacerAlreadyChasedStartsNoSecondChaseByHitting) {
     racer->join(&other);
     Hit ram(racer, 5.0f);
     cop->onCollision(ram.contact);
-    EXPECT_EQ(d->lastJoinRequest().count, 0);
+    EXPECT_EQ(joins.last().count, 0);
     EXPECT_EQ(cop->getChase(), nullptr);
     EXPECT_EQ(racer->getChase(), &other);
     // Out of that chase, the same ram opens one.
     racer->leave(&other);
     cop->onCollision(ram.contact);
-    EXPECT_EQ(d->lastJoinRequest().count, 1);
-    EXPECT_EQ(d->lastJoinRequest().perp, racer);
+    EXPECT_EQ(joins.last().count, 1);
+    EXPECT_EQ(joins.last().perp, racer);
 }
 
 TEST_F(CopTest, APassedTargetOutOfSightSendsTheCopAway) {
@@ -403,4 +403,4 @@ TEST_F(CopTest, MarkerColours) {
     EXPECT_EQ(rgb[1], 0);  // chasing a human: red
 }
 
-}  // namespace
+}  // namespace aicop_test

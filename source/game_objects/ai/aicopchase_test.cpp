@@ -13,7 +13,7 @@
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace aicopchase_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ(chase->getState(), AI::Chase::kRunning);
         return chase;
     }
-    int LastRadio() const { return speech()->LastRequest().kind; }
+    int LastRadio() const { return radio.last().kind; }
 
     AI::CopDispatcher* d = AI::CopDispatcher::instance();
     GameRules* rules = nullptr;
@@ -338,10 +338,6 @@ TEST_F(ChaseHandlingTest, AtMostOneSpeedTrapAndNoneBesideAHumanCopCar) {
     AI::gNoLocalCop = true;
 }
 
-}  // namespace
-
-namespace {
-
 datakit::LevelLocatorRec ArrestAt(float z) {
     datakit::LevelLocatorRec r;
     r.position[2] = z;
@@ -359,6 +355,7 @@ protected:
         LevelTest::TearDown();
     }
     bool (*saved)(const float*) = AI::CopDispatcher::ms_groundBelow;
+    RadioRequests radio;
 };
 
 TEST_F(ArrestPointTest, TheNearestGroundedPointWins) {
@@ -386,10 +383,6 @@ TEST_F(ArrestPointTest, TheNearestGroundedPointWins) {
     levelManager()->LevelDeInit();
     gSimRandomOkay = false;
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     datakit::LevelSection level;
@@ -420,7 +413,7 @@ TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     EXPECT_EQ(chase->getState(), AI::Chase::kArrest);
     EXPECT_TRUE(d->IsArrestSequencePlaying());
     EXPECT_TRUE(characterSystem()->IsSequencePlaying());
-    EXPECT_EQ(speech()->LastRequest().kind, 7);
+    EXPECT_EQ(radio.last().kind, 7);
     EXPECT_FALSE(speech()->IsRadioReserved());
     EXPECT_FALSE(rival->IsEnabled());
     EXPECT_TRUE(race->IsBeingArrested(0));
@@ -450,4 +443,4 @@ TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     gSimRandomOkay = false;
 }
 
-}  // namespace
+}  // namespace aicopchase_test

@@ -49,6 +49,7 @@ float CopDispatcher::ms_copStunRadius = 50.0f;
 bool CopDispatcher::ms_copCanBeStunnedByBoomObject = false;
 bool CopDispatcher::ms_copCanBeStunnedByAITraffic = true;
 bool CopDispatcher::ms_copCanBeStunnedByAIRacers = true;
+void (*CopDispatcher::ms_joinWatcher)(CopBase* cop, Entity* perp, int byCollision) = nullptr;
 
 // ---- cops -------------------------------------------------------------------------------------
 
@@ -132,8 +133,6 @@ void CopDispatcher::levelReset() {
     m_spawnLocations.resetAll();
     HelicopterManager::instance()->resetAll();
     m_reassignSerial = 0;
-    m_lastJoin = JoinRequest{};
-    m_reassignRequests = 0;
     m_arrestInProgress = false;
     int chaseable = 0;
     if (Entity::ms_list) {
@@ -172,10 +171,7 @@ void CopDispatcher::resetChases() {
 // ---- opening a chase --------------------------------------------------------------------------
 
 Chase* CopDispatcher::joinChase(CopBase* cop, Entity* perp, int byCollision) {
-    m_lastJoin.cop = cop;
-    m_lastJoin.perp = perp;
-    m_lastJoin.byCollision = byCollision;
-    ++m_lastJoin.count;
+    if (ms_joinWatcher) ms_joinWatcher(cop, perp, byCollision);
     CarBase* perpCar = perp ? perp->asCarBase() : nullptr;
     if (!perpCar || !cop) return nullptr;
     if (CarBase::HasFinished(perpCar)) {
@@ -313,7 +309,6 @@ void CopDispatcher::switchOn(CopBase* cop) {
 }
 
 void CopDispatcher::requestReassignment(CopBase* cop) {
-    ++m_reassignRequests;
     if (!cop) return;
     if (cop->isRoadblockCop()) {
         switchOff(cop);

@@ -129,15 +129,8 @@ public:
     // Moves the cop to a new speed trap; false when it stays or is switched off.
     bool reassign(CopBase* cop);
 
-    // The last chase request, as a cop made it.
-    struct JoinRequest {
-        CopBase* cop = nullptr;
-        Entity* perp = nullptr;
-        int byCollision = -1;
-        int count = 0;
-    };
-    const JoinRequest& lastJoinRequest() const { return m_lastJoin; }
-    int getReassignRequests() const { return m_reassignRequests; }
+    // Where a test sees each chase request as a cop makes it, refused ones too: the game sets none.
+    static void (*ms_joinWatcher)(CopBase* cop, Entity* perp, int byCollision);
 
 private:
     struct ArrestRecord {
@@ -182,8 +175,6 @@ private:
     CopSpawnLocationManager m_spawnLocations;
     RoadblockLocationManager m_roadblockLocations;
     SpikestripManager m_spikestrips;
-    JoinRequest m_lastJoin;
-    int m_reassignRequests = 0;
 };
 
 }  // namespace AI

@@ -16,7 +16,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace aicopdispatcher_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -362,7 +362,7 @@ TEST_F(DispatcherTest, TwoChasesAtMost) {
     EXPECT_NE(d->joinChase(new PlacedCop, b, 1), nullptr);
     EXPECT_EQ(d->joinChase(new PlacedCop, c, 0), nullptr);
     EXPECT_EQ(d->getChase(0)->GetBustMeter()->getSerial() + 1, d->getChase(1)->GetBustMeter()->getSerial());
-    EXPECT_EQ(d->lastJoinRequest().perp, c);
+    EXPECT_EQ(joins.last().perp, c);
 }
 
-}  // namespace
+}  // namespace aicopdispatcher_test

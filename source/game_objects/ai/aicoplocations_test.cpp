@@ -10,7 +10,7 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace aicoplocations_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -190,10 +190,6 @@ TEST_F(LocationsTest, AnUnseenPlaceForALaterRacerWins) {
     EXPECT_EQ(place->getInitialTarget(), first);
 }
 
-}  // namespace
-
-namespace {
-
 datakit::LevelLocatorRec At(float x, float z) {
     datakit::LevelLocatorRec r;
     r.position[0] = x;
@@ -236,4 +232,4 @@ TEST_F(LocationListTest, TheSpeedTrapsComeFromTheLevelsCopSpawnList) {
     levelManager()->LevelDeInit();
 }
 
-}  // namespace
+}  // namespace aicoplocations_test

@@ -8,7 +8,7 @@
 #include "source/utilities/ai_path/aipathfile.h"
 #include "tools/datakit/lib/aipaths.h"
 
-namespace {
+namespace aicoppursuit_test {
 
 // A racing car that drives nothing of its own, of the given kind.
 struct Suspect : AI::RacerBase {
@@ -428,4 +428,4 @@ TEST_F(PursuitTest, ABackupIsPlacedClearOfTheTrafficBehindThePerp) {
     }
 }
 
-}  // namespace
+}  // namespace aicoppursuit_test

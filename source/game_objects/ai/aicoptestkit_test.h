@@ -10,6 +10,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
+#include "source/utilities/audio/speechtestkit_test.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace aitest {
@@ -40,6 +41,39 @@ struct PlacedRacer : IdleDriver {
     bool chaseable = true;
 };
 
+// The last chase request a cop made of the dispatcher, refused ones too, seen while one of these
+// lives.
+class JoinRequests {
+public:
+    struct Request {
+        AI::CopBase* cop = nullptr;
+        AI::Entity* perp = nullptr;
+        int byCollision = -1;
+        int count = 0;
+    };
+    JoinRequests() {
+        Last() = Request{};
+        AI::CopDispatcher::ms_joinWatcher = Keep;
+    }
+    ~JoinRequests() { AI::CopDispatcher::ms_joinWatcher = nullptr; }
+    JoinRequests(const JoinRequests&) = delete;
+    JoinRequests& operator=(const JoinRequests&) = delete;
+    const Request& last() const { return Last(); }
+
+private:
+    static Request& Last() {
+        static Request last;
+        return last;
+    }
+    static void Keep(AI::CopBase* cop, AI::Entity* perp, int byCollision) {
+        Request& r = Last();
+        r.cop = cop;
+        r.perp = perp;
+        r.byCollision = byCollision;
+        ++r.count;
+    }
+};
+
 // The systems running, with clean police tuning and chases.
 class PoliceTest : public SystemsTest {
 protected:
@@ -68,6 +102,8 @@ protected:
         AI::Entity::ms_list->update();
         AI::Entity::ms_list->update();
     }
+    JoinRequests joins;
+    RadioRequests radio;
 };
 
 }  // namespace aitest

@@ -32,7 +32,7 @@
 #include "tools/datakit/lib/aipaths.h"
 #include <cmath>
 
-namespace {
+namespace aicreation_test {
 
 // The race's entities made from car slots over the demo car table.
 class CreationTest : public aitest::SystemsTest {
@@ -391,10 +391,6 @@ TEST_F(CreationTest, JobsAndSkills) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(CreationTest, TheLeaderOptionNamesTheLeadersModel) {
     Slots("HAAAAAAA");
     Option(ARG_AILEADER, "vanq");
@@ -413,10 +409,6 @@ TEST_F(CreationTest, TheLeaderOptionNamesTheLeadersModel) {
     ai->ChooseOpponentCars();
     EXPECT_TRUE(ai->getOpponentModel(0) == 8 || ai->getOpponentModel(0) == 16);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(CreationTest, AHumanCopGetsAPerpAheadAndANewOneOnceItIsSwitchedOff) {
     AI::AINetwork* net = ai->getNetwork(0);
@@ -483,4 +475,4 @@ TEST_F(CreationTest, AHumanCopGetsAPerpAheadAndANewOneOnceItIsSwitchedOff) {
     EXPECT_FALSE(Asserted("m_playerToBother"));
 }
 
-}  // namespace
+}  // namespace aicreation_test

@@ -8,7 +8,7 @@
 
 #include "source/game_objects/ai/aischeduler.h"
 
-namespace {
+namespace aientity_test {
 
 std::vector<std::string> gEvents;
 int gDeleted = 0;
@@ -177,4 +177,4 @@ TEST_F(SchedulerTest, EmptyListOnlyCountsTheTick) {
     EXPECT_EQ(scheduler.getTicks(), 1u);
 }
 
-}  // namespace
+}  // namespace aientity_test

@@ -7,7 +7,7 @@
 #include "source/game_objects/ai/aihelicoptertestkit_test.h"
 #include "source/game_objects/car/car.h"
 
-namespace {
+namespace aihelicopter_test {
 
 using aitest::HelicopterTest;
 using aitest::PlacedRacer;
@@ -24,7 +24,7 @@ TEST_F(HelicopterTest, APursuitStartsOnThePerpsRouteOutOfSight) {
     EXPECT_TRUE(h->isPursuing());
     EXPECT_EQ(h->getState(), AI::kHeliStatePursuit);
     EXPECT_EQ(h->getFlightDeadline(), now + AI::gHelicopterMaxFlightTime);
-    EXPECT_EQ(speech()->LastRequest().kind, 15);
+    EXPECT_EQ(radio.last().kind, 15);
     EXPECT_FLOAT_EQ(h->getSpeed(), 44.703f);
     const Newton* body = h->getNewton();
     EXPECT_FALSE(Newton::IsActive(body));
@@ -156,7 +156,7 @@ TEST_F(HelicopterTest, OutOfFuelOnlyOnceThePayloadIsDropped) {
         EXPECT_FALSE(h->isPursuing());
         EXPECT_EQ(chase.getHelicopter(), nullptr);
         EXPECT_FALSE(chase.getStrategy().helicopter);
-        EXPECT_EQ(speech()->LastRequest().kind, 26);
+        EXPECT_EQ(radio.last().kind, 26);
     }
 }
 
@@ -407,4 +407,4 @@ TEST_F(HelicopterTest, FallTimeLeadAndDropWindow) {
         EXPECT_EQ(AI::Helicopter::InDropWindow(lead, 30.0f, c.distance, c.ahead), c.open) << c.distance;
 }
 
-}  // namespace
+}  // namespace aihelicopter_test

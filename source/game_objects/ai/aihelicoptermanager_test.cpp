@@ -11,7 +11,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 
-namespace {
+namespace aihelicoptermanager_test {
 
 using aitest::PlacedRacer;
 
@@ -362,4 +362,4 @@ TEST_F(DropTest, AcrossTheRoad) {
     EXPECT_EQ(v[2], 0.0f);
 }
 
-}  // namespace
+}  // namespace aihelicoptermanager_test

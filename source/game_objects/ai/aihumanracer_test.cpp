@@ -11,7 +11,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/speech.h"
 
-namespace {
+namespace aihumanracer_test {
 
 class HumanRacerTest : public aitest::SystemsTest {
 protected:
@@ -127,4 +127,4 @@ TEST_F(HumanRacerTest, ResetClearsTheRaceFlags) {
     EXPECT_TRUE(human->IsEnabled());
 }
 
-}  // namespace
+}  // namespace aihumanracer_test

@@ -20,7 +20,7 @@
 #include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/levelsection.h"
 
-namespace {
+namespace ailaneprofile_test {
 
 struct Driver : AI::CarBase {
     int getType() const override { return AI::kRacer; }
@@ -269,4 +269,4 @@ TEST(LocationTest, WithoutALocator) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(location.getPosition()[k], 0.0f);
 }
 
-}  // namespace
+}  // namespace ailaneprofile_test

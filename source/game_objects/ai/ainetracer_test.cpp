@@ -13,7 +13,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/utilities/ai_path/aipath.h"
 
-namespace {
+namespace ainetracer_test {
 
 struct Remote : AI::NetRacer {
     Remote() : NetRacer(nullptr) {}
@@ -24,7 +24,6 @@ struct Remote : AI::NetRacer {
     }
     void forceControlState(int state) { m_controlState = state; }
 };
-
 
 class NetRacerTest : public aitest::SystemsTest {
 protected:
@@ -187,4 +186,4 @@ TEST_F(NetRacerTest, NonFiniteRemoteDataIsIgnored) {
     gCameraDirectors[0] = saved;
 }
 
-}  // namespace
+}  // namespace ainetracer_test

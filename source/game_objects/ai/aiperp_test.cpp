@@ -9,7 +9,7 @@
 #include "source/utilities/ai_path/aipathfile.h"
 #include "tools/datakit/lib/aipaths.h"
 
-namespace {
+namespace aiperp_test {
 
 // A perp whose distance to go and route length the test sets.
 struct Perp : AI::AIPerp {
@@ -327,4 +327,4 @@ TEST_F(PerpTest, ACaughtPerpBlinksUntilItIsSwitchedOff) {
     EXPECT_EQ(switchedOffAt, 300);  // parked on the first update, off 300 ticks later
 }
 
-}  // namespace
+}  // namespace aiperp_test

@@ -16,7 +16,7 @@
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace aiplayercop_test {
 
 using namespace aitest;
 
@@ -219,4 +219,4 @@ TEST_F(PlayerCopTest, TheRaceEndedHoldsTheCarOnTheHandbrake) {
     EXPECT_EQ(later.buttons, 0u);
 }
 
-}  // namespace
+}  // namespace aiplayercop_test

@@ -20,7 +20,7 @@
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace aiprototype_test {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
@@ -302,4 +302,4 @@ TEST_F(PrototypeLoaderTest, NewtonEntityFollowsItsBody) {
     Newton_Free(body);
 }
 
-}  // namespace
+}  // namespace aiprototype_test

@@ -1,6 +1,7 @@
 // The pursuit-level strategy of a new chase: its starting level, and for each level the draw of a
 // strategy and what that strategy sends (backups, a roadblock, the helicopter, another cop).
 #include <cstdint>
+#include <cstdlib>
 
 #include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicop.h"
@@ -65,6 +66,18 @@ void ForceRoadblock(CopDispatcher& dispatcher, Chase* chase, int type) {
     AIPrintf("AI::CopDispatcher::joinChase(): roadblock = %d\n", type);
 }
 
+// TZ2_POLICE_STRATEGY (checks and demo runs): the strategy a chase from level 3 up takes in place
+// of the one it draws, wrapped to the level's count; the draw is still made, so every later draw
+// stays as it was. -1 when unset.
+int ForcedStrategy() {
+    static const int forced = [] {
+        const char* e = std::getenv("TZ2_POLICE_STRATEGY");
+        if (!e || *e < '0' || *e > '9') return -1;
+        return std::atoi(e);
+    }();
+    return forced;
+}
+
 }  // namespace
 
 int CopDispatcher::startPursuitLevel(const Entity* perp, int chasesBefore, int difficulty) {
@@ -113,8 +126,15 @@ void CopDispatcher::configurePursuitLevel(Chase* chase, AICop* lead) {
     // falls back as it does for a drawn one.
     if (forcedRoadblock != -1)
         s.strategy = plan.roadblockStrategy;
-    else
-        s.strategy = uint16_t(helicoptersOnly ? plan.helicopterStrategy : Sim_Random() % plan.strategies);
+    else if (helicoptersOnly)
+        s.strategy = plan.helicopterStrategy;
+    else {
+        s.strategy = uint16_t(Sim_Random() % plan.strategies);
+        if (ForcedStrategy() != -1) {
+            s.strategy = uint16_t(uint32_t(ForcedStrategy()) % plan.strategies);
+            AIPrintf("AI::CopDispatcher::joinChase(): strategy %d as TZ2_POLICE_STRATEGY gives it\n", int(s.strategy));
+        }
+    }
     if (s.strategy == plan.roadblockStrategy && !canCallRoadblock(chase)) s.strategy = plan.roadblockFallback;
     lead->setPursuitTactic(kTacticBasic);
     if (plan.helicopterFromArgument) s.helicopter = helicoptersOnly;

@@ -16,7 +16,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/ai_path/aipath.h"
 
-namespace {
+namespace airacer_test {
 
 // A racer of a chosen kind (a perp's hesitation is longer).
 struct Racer : AI::AIRacer {
@@ -48,7 +48,6 @@ struct Other : AI::RacerBase {
     void Control(DriverInput&) override {}
     int type;
 };
-
 
 class AIRacerTest : public aitest::SystemsTest {
 protected:
@@ -291,4 +290,4 @@ TEST_F(AIRacerTest, StateChangesStampTheirTickAndResetRaces) {
     EXPECT_EQ(r->getControlState(), AI::AIRacer::kRacerStateRace);
 }
 
-}  // namespace
+}  // namespace airacer_test

@@ -15,7 +15,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/ai_path/ainetwork.h"
 
-namespace {
+namespace airoadblock_test {
 
 using namespace aitest;
 
@@ -112,7 +112,9 @@ TEST_F(RoadblockTest, APlaceAheadOfThePerpUnseenFirstThenFewestSlices) {
         d->setFreezeCops(c.freeze);
         AI::RoadblockLocation* got = places.allocateLocation(perp);
         EXPECT_EQ(got ? got->getIndex() : -1, c.expected) << c.looped << " " << c.freeze;
-        if (got) EXPECT_TRUE(got->isInUse());
+        if (got) {
+            EXPECT_TRUE(got->isInUse());
+        }
     }
     d->setFreezeCops(false);
     perp->attachCar(nullptr);
@@ -440,4 +442,4 @@ TEST_F(RoadblockTest, TheDispatcherBuildsTheRoadblockAndWatchesThePerpGoBy) {
     perp->attachCar(nullptr);
 }
 
-}  // namespace
+}  // namespace airoadblock_test

@@ -119,7 +119,7 @@ const RaceTuneKey kRaceTuneKeys[kNumRaceTuneValues] = {
 
 namespace {
 
-enum { kSlotPathSystem = 1, kSlotLevelManager = 5, kSlotGameRules = 17, kSlotCharacterSystem = 11 };
+enum { kSlotPathSystem = 1, kSlotLevelManager = 5, kSlotCharacterSystem = 11 };
 enum { kScanCodeM = 0x32 };
 
 int gHumanCars = 0;

@@ -37,7 +37,7 @@
 #include "tools/datakit/lib/aipaths.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace aisystem_test {
 
 struct TestRacer : AI::RacerBase {
     TestRacer(int type, int carIndex, float x = 0, float z = 0) : RacerBase(nullptr), type(type), pos{x, 0, z} {
@@ -835,4 +835,4 @@ TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
     EXPECT_EQ(args, (std::vector<int>{0, 0, 0, 0}));
 }
 
-}  // namespace
+}  // namespace aisystem_test

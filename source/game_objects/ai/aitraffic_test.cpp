@@ -14,7 +14,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/ai_path/aipath.h"
 
-namespace {
+namespace aitraffic_test {
 
 struct Proto : AI::TrafficCarProto {
     explicit Proto(float delay = 0.0f) {
@@ -50,7 +50,6 @@ struct TrafficCop : aitest::PlacedCop {
         m_pathFinder.setFrom(walker, segment, 1, this);
     }
 };
-
 
 class TrafficTest : public aitest::PoliceTest {
 protected:
@@ -397,4 +396,4 @@ TEST_F(TrafficTest, NextPathKeepsTheDirection) {
     EXPECT_EQ(t->pickNextPath(one), hard);
 }
 
-}  // namespace
+}  // namespace aitraffic_test

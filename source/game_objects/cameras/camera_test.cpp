@@ -28,7 +28,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 
-namespace {
+namespace cameras_camera_test {
 
 using worldtest::Quad;
 
@@ -775,4 +775,4 @@ TEST(CameraBehaviors, HearingPositionOfTheBumperCamera) {
     gCameraDirectors[0] = nullptr;
 }
 
-}  // namespace
+}  // namespace cameras_camera_test

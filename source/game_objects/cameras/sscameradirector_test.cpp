@@ -20,7 +20,7 @@
 #include "source/utilities/animation/charactersystem.h"
 #include "tools/datakit/lib/cameras.h"
 
-namespace {
+namespace sscameradirector_test {
 
 class DirectorTest : public leveltest::LevelTest {
 protected:
@@ -420,4 +420,4 @@ TEST_F(DirectorTest, ShakeReachesTheChaseCameraOnly) {
     EXPECT_TRUE(low->IsShaking());
 }
 
-}  // namespace
+}  // namespace sscameradirector_test

@@ -144,7 +144,7 @@ struct CarBodyAnim {
 bool Material_MakesSparks(int material);
 bool Material_MakesRollNoise(int material);
 
-class Car_tObj : public WorldObj {
+class Car_tObj final : public WorldObj {
 public:
     // Role bits.
     enum : uint32_t { kRoleSetUp = 1, kRoleAISlot = 2, kRoleHumanSlot = 4, kRoleRemote = 8 };

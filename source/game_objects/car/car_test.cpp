@@ -15,7 +15,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace car_test {
 
 using cartest::CarTest;
 
@@ -252,4 +252,4 @@ TEST_F(CarObjectTest, PoolExhaustedAssertsN) {
     EXPECT_NE(std::string::npos, Log().find("failed to allocate newton"));
 }
 
-}  // namespace
+}  // namespace car_test

@@ -6,7 +6,7 @@
 #include "source/game_objects/car/carwheel.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace carcurves_test {
 
 CCarEngineSpecs Engine(int redLine) {
     CCarEngineSpecs e;
@@ -149,4 +149,4 @@ TEST(CarCurves, TireTableRowsStayInTheirRange) {
     }
 }
 
-}  // namespace
+}  // namespace carcurves_test

@@ -334,7 +334,7 @@ void Car_tObj::LaySkid(int tire, int kind, float intensity) {
     }
     const float widthFactor = kind == 2 ? 2.25f : kind == 4 ? 1.5f : 1.0f;
     const float pressure = Math_Clamp(kind == 2 || kind == 3 ? 1.0f : intensity, 0.0f, 1.0f);
-    SkidSystem* skids = systemManager() ? skidSystem() : nullptr;
+    SkidSystem* skids = SystemBuilt(kSlotSkidSystem) ? skidSystem() : nullptr;
     if (skids && !w.m_skidTrail) w.m_skidTrail = skids->NewSkidMark();
     if (skids && w.m_skidTrail) {
         const float drawn[3] = {point[0], point[1], -point[2]};
@@ -389,8 +389,8 @@ void Car_tObj::UpdateDamageSmoke() {
 }
 
 void Car_tObj::UpdateForceFeedback() {
-    // A car outside a race may have no systems at all: then it sends nothing.
-    const GameRules* rules = systemManager() ? gameRules() : nullptr;
+    // A car outside a race may have no game rules: then it sends nothing.
+    const GameRules* rules = SystemBuilt(kSlotGameRules) ? gameRules() : nullptr;
     const bool send = m_humanIndex >= 0 && m_humanIndexCopies[0] == 0 && rules && rules->GetData(kOptionsP1Vib) &&
                       !rules->IsReplay();
     if (send) {

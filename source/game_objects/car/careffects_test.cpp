@@ -19,6 +19,7 @@
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/physics/psimcar.h"
 #include "source/sim/physics/psimrefcar_test.h"
+#include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
@@ -28,7 +29,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 
-namespace {
+namespace careffects_test {
 
 using worldtest::Quad;
 
@@ -340,6 +341,36 @@ TEST_F(CarEffects, ARestartWithAnOpenSkidLeavesTheCarNoStaleMark) {
     carManager()->SetCar(0, nullptr);
 }
 
+// A manager whose race systems were never built (a tool's or a test's): the car's step and the
+// clean-driving report take none, and ask for none through the asserting accessors.
+TEST_F(CarEffects, ACarSteppedWithoutTheRacesSystemsAssertsNothing) {
+    // The world follows the manager's own, as in the set-up.
+    world.reset();
+    Stop();
+    SystemManager_SetCallHook([](const SystemCall& c) {
+        const int missing[] = {kSlotCarManager, kSlotGameRules, kSlotAISystem, kSlotSkidSystem, kSlotLOD};
+        return c.op != SYSOP_CONSTRUCT || std::find(std::begin(missing), std::end(missing), c.slot) == std::end(missing);
+    });
+    Start();
+    SystemManager_SetCallHook({});
+    world = std::make_unique<worldtest::TestWorld>();
+    Ground(kPAVED_SURFACE);
+    ASSERT_NE(systemManager(), nullptr);
+    ASSERT_FALSE(SystemBuilt(kSlotSkidSystem));
+    boxes.clear();
+    car->m_humanIndex = car->m_humanIndexCopies[0] = car->m_humanIndexCopies[1] = 0;
+    car->GetWheel(0).m_spin = 40.0f;
+    car->GetWheel(0).m_slipRatio = 0.5f;
+    car->UpdateEffects();
+    SimClock::Get().SetCountdown(-1);
+    SimClock::Get().CheckCountdown();
+    CleanDrivingBoost boost;
+    boost.Report(false);
+    EXPECT_EQ(nullptr, car->GetWheel(0).m_skidTrail);
+    EXPECT_TRUE(gForces.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
 TEST_F(CarEffects, SkidWidthFollowsTyreSlipAngleAndSurfaceKind) {
     EXPECT_FLOAT_EQ(0.215f, car->GetSkidWidth(0));
     car->GetWheel(2).SetSlipAngle(0.25f);
@@ -472,4 +503,4 @@ TEST_F(CarEffects, WheelSpinStepsClampToTheTimeScaleAndWrap) {
     EXPECT_NEAR(0.5f / 60.0f, car->m_anim.rearWheelSpin, 1e-5f);
 }
 
-}  // namespace
+}  // namespace careffects_test

@@ -124,7 +124,7 @@ void CarManager::LevelReset() {
         car->ResetToStart();
         if (!car->IsHuman()) continue;
         const int player = car->GetHumanIndex();
-        SSASSERT(player < 2, "index<kMaxLocalPlayers", "carindex out of range");
+        SSASSERT_EXPR(player < 2, "index<kMaxLocalPlayers", "carindex out of range");
         SSCameraDirector* director = player >= 0 && player < 2 ? gCameraDirectors[player] : nullptr;
         if (!director) continue;
         // The focus takes the grid entry of the car's own list index.

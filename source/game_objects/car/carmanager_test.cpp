@@ -18,7 +18,7 @@
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace carmanager_test {
 
 class CarManagerTest : public cartest::CarTest {
 protected:
@@ -265,4 +265,4 @@ TEST_F(CarManagerTest, FrontEndBlankCarIsALiveCarAtRest) {
     EXPECT_EQ(nullptr, gAssertExpression);
 }
 
-}  // namespace
+}  // namespace carmanager_test

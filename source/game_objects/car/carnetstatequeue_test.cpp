@@ -10,7 +10,7 @@
 
 #include "source/sim/network/netcarstate.h"
 
-namespace {
+namespace carnetstatequeue_test {
 
 // A position-only state whose x tells the states apart.
 void Push(CarNetStateQueue& q, uint32_t time, float id) {
@@ -238,4 +238,4 @@ TEST(CarNetStateQueue, NothingIsLostOrTakenTwiceBetweenTwoThreads) {
     EXPECT_EQ(q.GetNewestTime(), kStates);
 }
 
-}  // namespace
+}  // namespace carnetstatequeue_test

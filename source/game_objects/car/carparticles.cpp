@@ -83,14 +83,6 @@ void Normalise(float* v) {
         for (int i = 0; i < 3; ++i) v[i] /= l;
 }
 
-
-float F32(const uint8_t* p) {
-    const uint32_t bits = BYTES_get32(p);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
-
 uint32_t Argb(const uint8_t* c) {
     return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3];
 }

@@ -22,7 +22,7 @@
 #include "tools/datakit/lib/carfx.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace carparticles_test {
 
 using CP = CarParticle;
 
@@ -543,4 +543,4 @@ TEST_F(CarParticleTest, SmokeAndSparksDrawInBatchesByTexture) {
     EXPECT_EQ(batches, (std::vector<int>{18, 18}));
 }
 
-}  // namespace
+}  // namespace carparticles_test

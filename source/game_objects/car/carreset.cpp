@@ -41,10 +41,10 @@ bool CheckpointSecondLeft() {
     return CheckPointLogic::GetTimeRemaining() >= kSimTicksPerSecond;
 }
 
-AI::System* AISystem() { return systemManager() ? aiSystem() : nullptr; }
+AI::System* AISystem() { return SystemBuilt(kSlotAISystem) ? aiSystem() : nullptr; }
 
 int RaceType() {
-    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    GameRules* rules = SystemBuilt(kSlotGameRules) ? gameRules() : nullptr;
     return rules ? rules->GetRaceType() : 0;
 }
 

@@ -18,7 +18,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace carreset_test {
 
 // A bare car with four forward gears, each turning the engine slower per m/s than the last;
 // minimum 1000 rpm, red line 6000.
@@ -299,4 +299,4 @@ TEST_F(CarReset, TheStuckWatchFlashesTheLampAndLetsGoOnTheGas) {
     EXPECT_EQ(0, car.GetStats()->GetWatchStartTick());
 }
 
-}  // namespace
+}  // namespace carreset_test

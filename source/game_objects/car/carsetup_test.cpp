@@ -12,7 +12,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace carsetup_test {
 
 class CarSetupTest : public cartest::CarTest {
 protected:
@@ -194,7 +194,7 @@ TEST_F(CarSetupTest, DriveFlagsRewriteTheFrontDriveRatio) {
         ASSERT_NE(car, nullptr);
         EXPECT_FLOAT_EQ(car->GetSpecs().getBasic().frontDriveRatio, c.ratio) << c.wheels;
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car->GetWheel(i).m_driveShare, c.shares[i]) << c.wheels << i;
-        EXPECT_TRUE(car->GetWheel(2).m_driven && car->GetWheel(3).m_driven || c.wheels[2] == '0') << c.wheels;
+        EXPECT_TRUE((car->GetWheel(2).m_driven && car->GetWheel(3).m_driven) || c.wheels[2] == '0') << c.wheels;
         carManager()->FreeCars();
     }
 }
@@ -224,4 +224,4 @@ TEST_F(CarSetupTest, BadSpecificationsAssert) {
     EXPECT_FLOAT_EQ(Math_SegmentCrossing(2, points, others), 1.5f);
 }
 
-}  // namespace
+}  // namespace carsetup_test

@@ -27,7 +27,7 @@ namespace {
 enum { kCarsFolder = 8, kPathSize = 260 };
 
 float TorqueFactor() {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
+    CarManager* cars = SystemBuilt(kSlotCarManager) ? carManager() : nullptr;
     return cars ? cars->GetTorqueFactor() : 1.0f;
 }
 
@@ -338,7 +338,7 @@ bool CCarSpecs::ReadTransmissionData(IniLoadFile& ini, Car_tObj* carObj, const c
     }
     const float efficiencyScale = automatic ? 0.97f : 1.0f;
     for (int i = 0; i < kNumGearSlots; ++i) {
-        char key[24];
+        char key[32];
         std::snprintf(key, sizeof(key), "GearEfficiency_%d", i);
         m_transmission.gearEfficiency[i] = r.OptionalFloat(key, 1.0f) * efficiencyScale;
         SSASSERT(getGearEfficiency(i) >= 0.f, "bad gear efficiency");

@@ -10,7 +10,7 @@
 #include "source/game_objects/car/cartestkit_test.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace carspecs_test {
 
 using cartest::CarTest;
 
@@ -400,4 +400,4 @@ TEST_F(CarTest, AttachOtherThanFrontOrRearCountsAsRear) {
     EXPECT_FLOAT_EQ(0.28f, r.specs().getBrakeSpecsRear().diameter);
 }
 
-}  // namespace
+}  // namespace carspecs_test

@@ -16,7 +16,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace carstats_test {
 
 // One step of the car's update: speed, distances and elapsed ticks, then the trackers.
 void Step(CCarStats& s, float speed, int tick, float metres = 0.0f, int gas = 1) {
@@ -200,4 +200,4 @@ TEST_F(CarStatsOverlayTest, TheKeyTogglesOnItsEdgeAndStatsDrawsFiveBoxedLines) {
     EXPECT_TRUE(tris.empty());
 }
 
-}  // namespace
+}  // namespace carstats_test

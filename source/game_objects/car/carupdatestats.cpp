@@ -21,7 +21,7 @@ constexpr float kNoRouteDistance = -1000000.0f;  // a racer's distance while its
 // The distance to car i along the route, the shorter way round. Cars that no racer drives, or
 // whose route has no length, are measured in a straight line.
 float RouteDistanceToCar(const Car_tObj* car, int i) {
-    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    AI::System* ai = SystemBuilt(kSlotAISystem) ? aiSystem() : nullptr;
     const AI::RacerBase* self = AI::System::findCarBase(ai, car->GetCarIndex());
     const AI::RacerBase* other = AI::System::findCarBase(ai, i);
     if (self && other) {
@@ -32,7 +32,7 @@ float RouteDistanceToCar(const Car_tObj* car, int i) {
             return std::min(d, length - d);
         }
     }
-    CarManager* cars = systemManager() ? carManager() : nullptr;
+    CarManager* cars = SystemBuilt(kSlotCarManager) ? carManager() : nullptr;
     const Car_tObj* target = cars ? cars->GetCar(i) : nullptr;
     if (!target || !target->GetBody() || !car->GetBody()) return kNoHumanNear;
     const float* p = Newton::Getposition(car->GetBody());

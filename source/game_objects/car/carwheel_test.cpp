@@ -9,7 +9,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace carwheel_test {
 
 TEST(Wheel, SlipFactorTable) {
     const struct {
@@ -149,10 +149,6 @@ TEST(Wheel, RollingCoefficient) {
     EXPECT_FLOAT_EQ(0.011f + 2.74e-6f * 400.0f, PSimCar_RollingCoefficient(20.0f));
 }
 
-}  // namespace
-
-namespace {
-
 class WheelContact : public testing::Test {
 protected:
     void SetUp() override {
@@ -231,10 +227,6 @@ TEST_F(WheelContact, LateralForce) {
     EXPECT_FLOAT_EQ(0.25f * 1400.0f * 2.0f, sound.getTireForceX());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Wheel, RollingResistance) {
     psimtest::ReferenceCar car;
     for (int axle = 0; axle < 2; ++axle) {
@@ -259,10 +251,6 @@ TEST(Wheel, RollingResistance) {
     EXPECT_FLOAT_EQ(3.0f * base, car->GetWheel(2).getTireForceZ());
     EXPECT_FLOAT_EQ(-2.0f * base, car->GetWheel(3).getTireForceZ()) << "a wheel spinning backwards";
 }
-
-}  // namespace
-
-namespace {
 
 TEST(Wheel, SpinCatchesUpWithTheRoadAsGripAllows) {
     psimtest::ReferenceCar car;
@@ -378,4 +366,4 @@ TEST(Wheel, AManualCarsDrivenWheelsStopAtTheRedLine) {
     EXPECT_LT(w.m_tireForce[2], 0.0f);
 }
 
-}  // namespace
+}  // namespace carwheel_test

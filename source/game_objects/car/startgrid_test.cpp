@@ -23,7 +23,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "tools/datakit/lib/meshsim.h"
 
-namespace {
+namespace startgrid_test {
 
 struct Slot {
     bool human, cop;
@@ -247,4 +247,4 @@ TEST_F(StartGridTest, EntriesOffTheGroundMoveToTheCompartmentsFreeSpot) {
     EXPECT_EQ(BWorldSim_FindQuad(Pos(1), &pos), 1);
 }
 
-}  // namespace
+}  // namespace startgrid_test

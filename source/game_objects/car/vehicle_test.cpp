@@ -34,7 +34,7 @@
 #include "tools/datakit/lib/characterart.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace vehicle_test {
 
 // A director whose active camera the test places and names.
 class TestDirector : public SSCameraDirector {
@@ -481,4 +481,4 @@ TEST_F(VehicleDriverTest, HitsBySideAndTheSteeringPose) {
     EXPECT_EQ(characterSystem()->NumActors(), 0);
 }
 
-}  // namespace
+}  // namespace vehicle_test

@@ -14,7 +14,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "tools/datakit/lib/carart.h"
 
-namespace {
+namespace vehicledamage_test {
 
 const float kMin[3] = {-1.0f, -0.5f, -2.0f};
 const float kMax[3] = {1.0f, 0.5f, 2.0f};
@@ -150,7 +150,9 @@ TEST_F(VehicleDamageTest, DamagedZonesBendTheCarsPose) {
     EXPECT_NEAR(pose[hood].mTrans[1], rest - datakit::kCarArtDentDepth, 1e-5f);
     EXPECT_EQ(pose[trunk].mTrans[1], -7.0f);
     for (size_t b = 0; b < pose.size(); ++b)
-        if (int(b) != hood) EXPECT_EQ(pose[b].mTrans[1], -7.0f) << b;
+        if (int(b) != hood) {
+            EXPECT_EQ(pose[b].mTrans[1], -7.0f) << b;
+        }
 
     // Half the damage of a 21-frame dent: time 10.5 lies between frames 10 and 11.
     damage.SetDamagePercent(0, 50.0f);
@@ -213,4 +215,4 @@ TEST_F(VehicleDamageTest, WithoutABankOrWhileDisabledEverythingAnswersZero) {
     EXPECT_EQ(Expression(), "m_isEnabled == false");
 }
 
-}  // namespace
+}  // namespace vehicledamage_test

@@ -27,7 +27,7 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/model.h"
 
-namespace {
+namespace vehiclehierachy_test {
 
 class VehicleBonesTest : public leveltest::LevelTest {
 protected:
@@ -505,4 +505,4 @@ TEST_F(RearViewTest, DefaultsWithoutTheFileAndSettingsFromIt) {
     EXPECT_EQ(Expression(), "textBPP == 16 || textBPP == 24 || textBPP == 32");
 }
 
-}  // namespace
+}  // namespace vehiclehierachy_test

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "port/win/crt.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/sim/race/gamerules.h"
@@ -122,7 +123,7 @@ bool VehicleId::ReadCarsSection(IniLoadFile& cars, int number) {
     if (std::strlen(name) >= sizeof r.mName)
         DEBUGPRINTF("VehicleId::Init(): WARNING:  vehicle name '%s' cut to %d characters\n", name,
                     int(sizeof r.mName) - 1);
-    std::snprintf(r.mName, sizeof r.mName, "%s", name);
+    Crt_FormatTrunc(r.mName, sizeof r.mName, "%s", name);
     r.mId = number;
     ReadTextId(cars, section, "mfrname", &r.mMfrName);
     ReadTextId(cars, section, "displayname", &r.mDisplayName);

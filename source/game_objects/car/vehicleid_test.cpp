@@ -11,7 +11,7 @@
 #include "source/sim/race/gamerules.h"
 #include "tools/datakit/lib/cartable.h"
 
-namespace {
+namespace vehicleid_test {
 
 using datakit::CarSkinSpec;
 using datakit::CarSpec;
@@ -244,4 +244,4 @@ TEST_F(VehicleIdTest, ACarMissingFromTheDataSetIsRefusedAtSetUp) {
     }
 }
 
-}  // namespace
+}  // namespace vehicleid_test

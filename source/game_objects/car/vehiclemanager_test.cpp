@@ -17,7 +17,7 @@
 #include "tools/datakit/lib/cartable.h"
 #include "source/utilities/file/iniload.h"
 
-namespace {
+namespace vehiclemanager_test {
 
 class VehicleManagerTest : public leveltest::LevelTest {
 protected:
@@ -318,10 +318,6 @@ TEST_F(VehicleManagerTest, EntriesOfAnArchiveInMemory) {
     EXPECT_EQ(VehicleResource::FindVivEntry(archive.data(), 8, "car.o", nullptr), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // The car sizes its body from these: a vehicle that left them zero stopped the race at the start.
 TEST_F(VehicleManagerTest, AVehicleTakesItsBoundsFromItsTableEntry) {
     std::string error;
@@ -350,4 +346,4 @@ TEST_F(VehicleManagerTest, AVehicleTakesItsBoundsFromItsTableEntry) {
     *vehicles->GetVehicleIdTable() = VehicleId();
 }
 
-}  // namespace
+}  // namespace vehiclemanager_test

@@ -178,7 +178,7 @@ void VehicleModel::ComputeLOD(SSCameraDirector* camDir, const float* position) {
 }
 
 void VehicleModel::DrawShadow(int pass) {
-    LOD* lod = systemManager() ? systemManager()->GetLOD() : nullptr;
+    LOD* lod = SystemBuilt(kSlotLOD) ? systemManager()->GetLOD() : nullptr;
     if (!lod || !lod->GetShadowsAllowSplat() || (pass == 0 && !lod->GetShadowsAllowStencil())) return;
     if (!m_shadowModel || m_lod < kShadowLOD || IsSimpleModelMode() || !m_physics || !m_physics->m_body) return;
     float grounded[3];

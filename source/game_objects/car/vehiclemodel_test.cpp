@@ -19,7 +19,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/gameoptions.h"
 #include "source/game_objects/track/worldtestkit_test.h"
-#include "source/game_objects/special_effects/shadowmanager.h"
+#include "source/game_objects/special_effects/shadowtestkit_test.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -36,7 +36,7 @@
 #include "vexl/model.h"
 #include "vexl/rendercontext.h"
 
-namespace {
+namespace vehiclemodel_test {
 
 // The model with its lighting level and hot value open to the test.
 class ScriptedModel : public VehicleModelPlatform {
@@ -184,7 +184,9 @@ TEST_F(VehicleModelTest, LightingEasesByTenStepsOf255AndStopsOnTarget) {
         const float before = model.Lighting();
         model.UpdateLighting(true);
         ++steps;
-        if (model.Lighting() != target) EXPECT_NEAR(model.Lighting() - before, 10.0f / 255.0f, 1e-6f);
+        if (model.Lighting() != target) {
+            EXPECT_NEAR(model.Lighting() - before, 10.0f / 255.0f, 1e-6f);
+        }
     }
     EXPECT_EQ(steps, 13);
     EXPECT_EQ(model.Lighting(), target);
@@ -204,7 +206,8 @@ TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope)
     car.m_body = &body;
     model.SetCarObj(&car);
     model.SetLighting(0.8f);
-    ShadowManager* shadows = shadowManager();
+    CallLog<ShadowDraw, WatchShadows> asked;
+    const std::vector<ShadowDraw>& drawn = asked.calls();
     struct Case {
         float lod;
         int pass;
@@ -214,29 +217,30 @@ TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope)
     const Case cases[] = {{49.9f, 1, false, 0}, {50.0f, 1, false, 0}, {75.0f, 1, true, 0.5f},
                           {100.0f, 1, true, 1.0f}, {75.0f, 0, true, 0.5f * 0.3f}, {100.0f, 0, true, 0.3f}};
     for (const Case& c : cases) {
-        const int before = shadows->GetShadowCount();
+        const size_t before = drawn.size();
         model.SetLOD(c.lod);
         model.DrawShadow(c.pass);
         SCOPED_TRACE(testing::Message() << c.lod << " pass " << c.pass);
-        EXPECT_EQ(shadows->GetShadowCount(), before + (c.drawn ? 1 : 0));
+        ASSERT_EQ(drawn.size(), before + (c.drawn ? 1 : 0));
         if (c.drawn) {
-            EXPECT_NEAR(shadows->GetLastShadow().alpha, c.strength, 1e-5f);
-            EXPECT_EQ(shadows->GetLastShadow().splat, c.pass != 0);
-            EXPECT_FLOAT_EQ(shadows->GetLastShadow().ground[1], 0.0f);  // on the ground
+            EXPECT_NEAR(drawn.back().alpha, c.strength, 1e-5f);
+            EXPECT_EQ(drawn.back().splat, c.pass != 0);
+            EXPECT_FLOAT_EQ(drawn.back().ground[1], 0.0f);  // on the ground
         }
     }
     // A dark car lays no stencil shadow.
     model.SetLighting(0.4f);
-    const int before = shadows->GetShadowCount();
+    const size_t before = drawn.size();
     model.DrawShadow(0);
-    EXPECT_EQ(shadows->GetShadowCount(), before);
+    EXPECT_EQ(drawn.size(), before);
 
     // On the 45 degree slope the normal eases toward 30 degrees, and no further.
     const float onSlope[3] = {10.0f, 20.0f, 0.0f};
     std::memcpy(body.position, onSlope, sizeof(onSlope));
     model.SetLOD(100.0f);
     for (int i = 0; i < 300; ++i) model.DrawShadow(1);
-    const float* held = shadows->GetLastShadow().normal;
+    ASSERT_FALSE(drawn.empty());
+    const float* held = drawn.back().normal;
     EXPECT_NEAR(std::fabs(held[0]), 0.5f, 1e-3f);
     EXPECT_NEAR(held[1], 0.866f, 1e-3f);
     EXPECT_NEAR(held[2], 0.0f, 1e-3f);
@@ -368,10 +372,6 @@ TEST_F(VehicleModelTest, TelemetryWritesItsHeaderOnceAndARowPerCall) {
     EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(VehicleModelTest, AStateOfAnotherTypeIsReportedAndLeftAlone) {
     datakit::ModelSpec stateless = datakit::CarArtCarModel("car", datakit::CarArtGeometries());
     stateless.variables[0].type = 0;  // plain words
@@ -388,10 +388,6 @@ TEST_F(VehicleModelTest, AStateOfAnotherTypeIsReportedAndLeftAlone) {
     EXPECT_NE(Log().find("Type violation in SetValue assignment"), std::string::npos);
     EXPECT_EQ(*static_cast<const uint32_t*>(car->mpVariables[0].mpData), 7u);
 }
-
-}  // namespace
-
-namespace {
 
 // Each render poses the skeleton before the model draws: the tracked bones read back their places,
 // and the glows follow the car.
@@ -434,10 +430,6 @@ TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhe
     EXPECT_EQ(Expression(), "orientation");
     vehicles->DestroyVehicle(vehicle);
 }
-
-}  // namespace
-
-namespace {
 
 // A dent reaches the drawn car: the hood panel is skinned to the hood hinge, so the skinning
 // matrix it draws with drops by the dent while the trunk's stays at rest.
@@ -535,4 +527,4 @@ TEST_F(VehicleModelTest, ACrashAnywhereOnTheNoseLowersTheDrawnHood) {
     vehicles->DestroyVehicle(vehicle);
 }
 
-}  // namespace
+}  // namespace vehiclemodel_test

@@ -4,7 +4,7 @@
 
 #include "source/game_objects/common/baseobj.h"
 
-namespace {
+namespace gameobj_test {
 
 TEST(GameObj, StartsInNoListAndTheStaticObjectReportsTheOrigin) {
     BaseObj object;
@@ -23,4 +23,4 @@ TEST(GameObj, StartsInNoListAndTheStaticObjectReportsTheOrigin) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(m[i], identity[i]) << i;
 }
 
-}  // namespace
+}  // namespace gameobj_test

@@ -12,7 +12,7 @@
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace newton_test {
 
 template <typename F>
 std::string Captured(F f) {
@@ -364,4 +364,4 @@ TEST_F(NewtonTest, AnAICarOffTheWorldIsRemoved) {
     car.m_body = nullptr;
 }
 
-}  // namespace
+}  // namespace newton_test

@@ -25,9 +25,9 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/texttable.h"
 
-using namespace TextIds;
+namespace browserview_test {
 
-namespace {
+using namespace TextIds;
 
 // Every text of the fixture's table is "#<id>", except the few the cells and details fill.
 class BrowserViewTest : public aitest::SystemsTest {
@@ -343,4 +343,4 @@ TEST_F(BrowserViewTest, HostingWaitsAtMostFiveSecondsForAPublicMeasurement) {
     NetPrefs::ResetForTest();
 }
 
-}  // namespace
+}  // namespace browserview_test

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace carcatalogue_test {
 
 TEST(CarCatalogueTest, SelectionIdsMapToTheirBaseCarsAndEditions) {
     const struct {
@@ -52,4 +52,4 @@ TEST(CarCatalogueTest, EditionsCostTheLargerOfTheirTwoPrices) {
     EXPECT_EQ(CarSelect_GetCarCost(70, 1000, 3000), 3000);
 }
 
-}  // namespace
+}  // namespace carcatalogue_test

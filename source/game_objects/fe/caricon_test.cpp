@@ -9,7 +9,7 @@
 #include "port/fs/path.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace caricon_test {
 
 // Each test runs in a fresh working folder of its own, where caricon.txt lands.
 class CarIconTest : public FEWidgetTest {
@@ -110,10 +110,6 @@ TEST_F(CarIconTest, ANameThatIsNoPlainCarNameNamesNoShape) {
     EXPECT_EQ(Log(), expected);
 }
 
-}  // namespace
-
-namespace {
-
 // The icon in a racer's row finds the HUD view above it, and goes as a whole when it is deleted
 // through its HUD binding.
 TEST_F(CarIconTest, TheIconIsBoundToTheHudViewAboveIt) {
@@ -131,4 +127,4 @@ TEST_F(CarIconTest, TheIconIsBoundToTheHudViewAboveIt) {
     EXPECT_EQ(root->GetChildCount(), children - 1) << "the whole widget left its parent";
 }
 
-}  // namespace
+}  // namespace caricon_test

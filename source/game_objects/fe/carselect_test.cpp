@@ -27,10 +27,9 @@
 #include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guilayout.h"
 
+namespace carselect_test {
+
 using namespace TextIds;
-
-namespace {
-
 
 enum { kKeyMinus = 0x0C, kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyDelete = 0xD3 };
 
@@ -438,4 +437,4 @@ TEST_F(CarSelectTest, MissingWidgetsAndAMissingCarSlotAssert) {
     rules->SetLocalCar(0, 0);
 }
 
-}  // namespace
+}  // namespace carselect_test

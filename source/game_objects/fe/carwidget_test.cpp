@@ -13,7 +13,7 @@
 #include "source/utilities/debug/calltrace.h"
 #include "tools/datakit/lib/cartable.h"
 
-namespace {
+namespace carwidget_test {
 
 // The systems running with the demo car table, the first player's director on the front-end
 // camera, and a car widget of 200 x 100 at (100, 50) drawn through a recording context; every
@@ -184,4 +184,4 @@ TEST_F(CarWidgetTest, TheZoomMovesAFifteenthAFrameWithinItsLimits) {
     EXPECT_EQ(widget->GetCurrentPitch(), 0.0f);
 }
 
-}  // namespace
+}  // namespace carwidget_test

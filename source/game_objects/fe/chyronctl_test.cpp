@@ -9,7 +9,7 @@
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/utilities/audio/pc/audio.h"
 
-namespace {
+namespace chyronctl_test {
 
 // The game's texts as far as the caption needs them: the brand line.
 class BrandText : public GTextSource {
@@ -150,4 +150,4 @@ TEST_F(ChyronCtlTest, TheLayoutEditorSeesTheCaptionAsDesigned) {
     EXPECT_EQ(caption->m_FadeRate, 3);
 }
 
-}  // namespace
+}  // namespace chyronctl_test

@@ -7,7 +7,7 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace cmnslider_test {
 
 enum {
     KEY_A = 30,
@@ -166,4 +166,4 @@ TEST_F(CmnSliderTest, TheTitleTakesTheFocusColourWhileTheFocusIsInside) {
     dc.ReleaseCurrent();
 }
 
-}  // namespace
+}  // namespace cmnslider_test

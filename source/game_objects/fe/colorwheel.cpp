@@ -26,7 +26,7 @@ void ColorWheel::OnBegin() {
     mPrevButton = FindChildHandle("<bprev>");
     mNextButton = FindChildHandle("<bnext>");
     for (int i = 0; i < 3; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof(name), "<c%d>", i);
         mSwatches[i] = FindChildHandle(name);
         PaintSwatch(mSwatches[i], GColor(0u), false);

@@ -8,7 +8,7 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/typewriter.h"
 
-namespace {
+namespace colorwheel_test {
 
 enum { KEY_UP = 0xC8, KEY_DOWN = 0xD0 };
 
@@ -160,4 +160,4 @@ TEST_F(ColorWheelTest, EveryWayOfSteppingRefreshesAndAccepts) {
     EXPECT_EQ(wheel->GetSelected(), 0);
 }
 
-}  // namespace
+}  // namespace colorwheel_test

@@ -31,12 +31,6 @@ enum { kMedalBronze = 3, kMedalSilver = 4, kMedalGold = 5 };
 
 GameRules* Rules() { return systemManager() ? gameRules() : nullptr; }
 
-std::string NarrowOf(const GUIStr& text) {
-    GUIStr copy(text);
-    if (!copy.MakeNarrow() || copy.IsEmpty() || !copy.GetAnsi()) return std::string();
-    return copy.GetAnsi();
-}
-
 bool IsProfileEntry(const WIN32_FIND_DATAA& entry) {
     return (entry.dwFileAttributes & (kAttrArchive | kAttrNormal)) != 0;
 }

@@ -22,9 +22,9 @@
 #include "tools/datakit/lib/guilayout.h"
 #include "tools/datakit/lib/profile.h"
 
-using namespace TextIds;
+namespace driverprofilescreen_test {
 
-namespace {
+using namespace TextIds;
 
 datakit::GuiObject Object(const std::string& tag, const std::string& className) {
     return datakit::GuiObject{tag, className, {{"GUI.mBounds", datakit::GuiRect(0, 0, 100, 20)}}, {}, {}, {}, {}};
@@ -366,9 +366,11 @@ TEST_F(DriverProfileScreenTest, TheLastProfileLoadsAtStartAndAnythingElseKeepsTh
         p->mRaceTotals[2] = 0;
         EXPECT_EQ(AutoLoadLastProfile(nullptr), c.loads);
         EXPECT_STREQ(p->mName, c.loads ? "Ann" : "Driver");
-        if (c.loads) EXPECT_STREQ(p->mDisplayName, "Ann");
+        if (c.loads) {
+            EXPECT_STREQ(p->mDisplayName, "Ann");
+        }
         EXPECT_EQ(p->GetMoney(), c.loads ? 9 : 0);
     }
 }
 
-}  // namespace
+}  // namespace driverprofilescreen_test

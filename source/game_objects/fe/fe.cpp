@@ -130,9 +130,10 @@ void FE::SystemInit() {
         if (!mDataViv) {
             PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
             char name[PathSystem::kPathSize];
-            std::snprintf(name, sizeof name, "%sGUI.viv", paths ? paths->GetPath(10) : "FRONTEND\\GUI\\");
-            // Without the archive the GUI reads its loose files.
-            if (FILE_exists(name)) mDataViv = FILE_load(name, uint32_t(CLASS_UI < 0 ? 0 : CLASS_UI));
+            const int length =
+                std::snprintf(name, sizeof name, "%sGUI.viv", paths ? paths->GetPath(10) : "FRONTEND\\GUI\\");
+            // Without the archive (or with a folder too long for its name) the GUI reads its loose files.
+            if (length < int(sizeof name) && FILE_exists(name)) mDataViv = FILE_load(name, uint32_t(CLASS_UI < 0 ? 0 : CLASS_UI));
             if (!mDataViv) DEBUGPRINTF("FE::SystemInit: no %s, the GUI reads loose files\n", name);
             GIO_SetArchive(mDataViv);
         }

@@ -14,6 +14,8 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/server.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/gameloop.h"
@@ -31,6 +33,15 @@ int32_t FE::RaceStepLimit(const char* steps, bool hosting) {
 
 namespace {
 
+// A racer's place from 1: once the race has ranked its cars at its end, the results' place (the
+// one the HUD, the results and the audit line give); until then the running position.
+int WatchedPlace(const AI::RacerBase& racer) {
+    RaceManager* races = raceManager();
+    const Race* results = races ? races->GetResultRace() : nullptr;
+    const int ranked = results ? results->GetPlace(racer.getCarIndex()) : int(Race::kNoPlace);
+    return (ranked != int(Race::kNoPlace) ? ranked : racer.getRacePosition()) + 1;
+}
+
 // Until the results screens exist, the race's word in the debug log: where each racer is, how
 // fast it goes, its place and how far it has come along the route.
 void reportRacers(const char* when) {
@@ -42,7 +53,7 @@ void reportRacers(const char* when) {
         const float* at = Newton::Getposition(car->GetBody());
         DEBUGPRINTF("FE::RunRace %s: racer %d car %d at (%.1f, %.1f, %.1f) speed %.1f place %d race distance %.1f\n",
                     when, i, racer->getCarIndex(), double(at[0]), double(at[1]), double(at[2]),
-                    double(racer->getSpeed()), racer->getRacePosition() + 1, double(racer->getRaceDistance()));
+                    double(racer->getSpeed()), WatchedPlace(*racer), double(racer->getRaceDistance()));
     }
     // The traffic cars on the road; the waiting ones have no place in the world.
     if (!ai) return;

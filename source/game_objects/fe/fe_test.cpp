@@ -608,6 +608,8 @@ TEST_F(FETest, TheLanguageKeyStepsThroughItsOrderAtMostOnceASecond) {
 
 }  // namespace fe_test
 
+namespace fe_test {
+
 // The race's safety net: a record run's length, shortened by a valid step count, and none at all
 // for a game that hosts, whose race interface runs the server's whole cycle.
 TEST(FERaceStepLimit, AValidCountShortensItAndAHostingGameHasNone) {
@@ -626,3 +628,5 @@ TEST(FERaceStepLimit, AValidCountShortensItAndAHostingGameHasNone) {
         EXPECT_EQ(FE::RaceStepLimit(c.steps, c.hosting), c.limit)
             << (c.steps ? c.steps : "(unset)") << (c.hosting ? " hosting" : "");
 }
+
+}  // namespace fe_test

@@ -26,7 +26,7 @@
 #include "vexl/device.h"
 #include "vexl/font.h"
 
-namespace {
+namespace fedc_font_test {
 
 // Glyphs with known metrics and one kerning pair (A then V: -2); ascent 12, descent 4.
 datakit::FontSpec KernFont(int sheetWidth) {
@@ -421,4 +421,4 @@ TEST_F(FEDCFontTest, TheDemoFontsLetTheMemoryReadoutDraw) {
     EXPECT_EQ(gGlyphCalls[0], (GlyphCall{40.0f, 40.0f, 0xFFFF7F00u}));
 }
 
-}  // namespace
+}  // namespace fedc_font_test

@@ -18,7 +18,7 @@
 #include "tools/datakit/lib/guiresources.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace fedc_palette_test {
 
 const char* const kFileOrder[CLRS_COUNT] = {"CLRS_NORMAL",     "CLRS_FOCUS",      "CLRS_DISABLED",   "CLRS_SELECTED",
                                             "CLRS_EDGE",       "CLRS_BACKGROUND", "CLRS_CARET",      "CLRS_EDGEHILITE",
@@ -163,4 +163,4 @@ TEST_F(FEDCPaletteTest, CreatedPalettesSaveTheirSectionAndAReadOnlyFileStaysAsIt
     }
 }
 
-}  // namespace
+}  // namespace fedc_palette_test

@@ -6,6 +6,7 @@
 
 #include "libs/plexa/include/gui/gcolor.h"
 #include "libs/plexa/include/gui/guistr.h"
+#include "port/win/crt.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
@@ -77,7 +78,7 @@ GUIStr* FE_FormatSeconds(GUIStr* out, float seconds, float limit, int format, ch
         default: std::snprintf(text, sizeof text, "??%s??%s???", sep.minutes, sep.seconds); break;
         }
     }
-    if (buffer) std::snprintf(buffer, 32, "%s", text);
+    if (buffer) Crt_FormatTrunc(buffer, 32, "%s", text);
     if (out) *out = text;
     return out;
 }

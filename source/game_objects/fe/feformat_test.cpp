@@ -12,7 +12,7 @@
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/texttestkit_test.h"
 
-namespace {
+namespace feformat_test {
 
 class FeFormatTest : public leveltest::LevelTest {};
 
@@ -130,4 +130,4 @@ TEST_F(FeFormatTest, ANamedTextTakesItsArgumentFromEitherTable) {
     }
 }
 
-}  // namespace
+}  // namespace feformat_test

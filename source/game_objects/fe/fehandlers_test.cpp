@@ -26,9 +26,9 @@
 #include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guilayout.h"
 
-using namespace TextIds;
+namespace fehandlers_test {
 
-namespace {
+using namespace TextIds;
 
 enum { KEY_ESCAPE = 1, KEY_ENTER = 28, KEY_SPACE = 57 };
 
@@ -299,4 +299,4 @@ TEST_F(FEHandlersTest, PauseNavigationNamesTheNextMenuAndEndsItsOwn) {
     EXPECT_STREQ(fe->GetNextPauseMenu().GetAnsi(), "<PAUSEOPTIONS>");
 }
 
-}  // namespace
+}  // namespace fehandlers_test

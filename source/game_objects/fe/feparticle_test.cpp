@@ -9,7 +9,7 @@
 #include "libs/plexa/include/gui/gdc.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace feparticle_test {
 
 // An emitter in a panel on a root, on a 20 x 10 area at (100, 50), its image "spark" 8 x 4.
 class FEParticleTest : public FEWidgetTest {
@@ -272,4 +272,4 @@ TEST_F(FEParticleTest, WithoutImageOrSpawnRateNothingIsBornOrDrawn) {
     EXPECT_TRUE(dc->calls.empty());
 }
 
-}  // namespace
+}  // namespace feparticle_test

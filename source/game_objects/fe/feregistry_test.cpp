@@ -5,7 +5,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace feregistry_test {
 
 class FERegistryTest : public FEWidgetTest {};
 
@@ -33,4 +33,4 @@ TEST_F(FERegistryTest, LayoutsMakeTheWidgetsByName) {
     }
 }
 
-}  // namespace
+}  // namespace feregistry_test

@@ -22,7 +22,7 @@
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
 
-namespace {
+namespace feshapefile_test {
 
 const uint32_t kOkFill = 0xFF2E7D32;
 
@@ -301,4 +301,4 @@ TEST_F(ShapeFileTest, MisuseIsReportedAndSurvived) {
     EXPECT_EQ(dc->LoadAnim("PC:"), 0u);
 }
 
-}  // namespace
+}  // namespace feshapefile_test

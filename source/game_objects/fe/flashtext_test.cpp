@@ -10,7 +10,7 @@
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 
-namespace {
+namespace flashtext_test {
 
 class FlashTextTest : public hudtest::HudTest {};
 
@@ -61,10 +61,6 @@ TEST_F(FlashTextTest, CopiesBlendEachChannelTowardsTheDestinationColour) {
     EXPECT_EQ(FlashText::Blend(GColor(0xFF000000u), GColor(0xFF00FF00u), 1.0f).mValue, 0xFF00FF00u);
 }
 
-}  // namespace
-
-namespace {
-
 // The front end's drawing context without a screen, noting the text scale and colour of each text.
 class ScaleRecorder : public FEDC {
 public:
@@ -113,4 +109,4 @@ TEST_F(FlashTextDrawTest, ALayoutWithoutASpeedGivesAFlashThatNeverAdvances) {
     EXPECT_EQ(text.GetProgress(), 0.0f);
 }
 
-}  // namespace
+}  // namespace flashtext_test

@@ -17,7 +17,7 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guifrontend.h"
 
-namespace {
+namespace gime_test {
 
 LRESULT PlainWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
@@ -388,4 +388,4 @@ TEST_F(GIMEDemoLayoutTest, TheDemoLayoutMakesTheTestScreen) {
     EXPECT_TRUE(boxes.empty());
 }
 
-}  // namespace
+}  // namespace gime_test

@@ -148,5 +148,4 @@ void HudDashboard::LoadForCar() {
     file += car->GetModelName();
     LoadChildrenFrom(file.c_str());
     mCarName = carName;
-    ++mLoadCount;
 }

@@ -72,12 +72,10 @@ public:
     // Reloads when the player's car name differs from the one loaded.
     void LoadForCar();
     const GUIStr& GetCarName() const { return mCarName; }
-    int GetLoadCount() const { return mLoadCount; }
 
 protected:
     int EventProc(int id, int p1, int p2) override;
 
 private:
     GUIStr mCarName;
-    int mLoadCount = 0;
 };

@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/guidash.h"
 #include "tools/datakit/lib/io.h"
 
-namespace {
+namespace hudgauges_test {
 
 // A layout section held in memory.
 class Keys : public GResourceFile {
@@ -162,12 +162,14 @@ TEST_F(HudGaugesTest, DashboardReloadsOncePerCarAndShowsBehindTheBumperCamera) {
     dash->SetName(GUIStr("<DASH>"));
     std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "Lynx");
     dash->Begin();
-    for (int i = 0; i < 3; ++i) dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
-    EXPECT_EQ(dash->GetLoadCount(), 1);
     EXPECT_EQ(ChildrenFile(dash), "pc\\pc.hud.dash.Lynx");
+    // A child added after the load stays while the car stays: the children load once a car.
+    (new GWidget(dash))->SetName(GUIStr("<MARK>"));
+    for (int i = 0; i < 3; ++i) dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
+    EXPECT_NE(dash->FindChild("<MARK>"), nullptr) << "reloaded for the same car";
     std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "Marlin");
     for (int i = 0; i < 3; ++i) dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
-    EXPECT_EQ(dash->GetLoadCount(), 2);
+    EXPECT_EQ(dash->FindChild("<MARK>"), nullptr) << "the last car's children stayed";
     EXPECT_EQ(ChildrenFile(dash), "pc\\pc.hud.dash.Marlin");
     EXPECT_STREQ(dash->GetName().GetAnsi(), "<DASH>") << "the instance keeps its name";
 
@@ -206,7 +208,6 @@ TEST_F(HudGaugesTest, TheDemoDashboardOfARacingCarLoadsFromItsFile) {
     std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "tbus");
     dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
     EXPECT_EQ(dash->GetChildCount(), 0u);
-    EXPECT_EQ(dash->GetLoadCount(), 2);
 }
 
-}  // namespace
+}  // namespace hudgauges_test

@@ -13,7 +13,7 @@
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/animation/charactersystem.h"
 
-namespace {
+namespace hudhooks_test {
 
 using namespace TextIds;
 
@@ -205,4 +205,4 @@ TEST_F(HudHooksTest, BustedTitleWaitsForTheArrestSequenceAndFlashesOnce) {
     EXPECT_FALSE(plain.HasHooks());
 }
 
-}  // namespace
+}  // namespace hudhooks_test

@@ -23,7 +23,7 @@
 #include "tools/datakit/lib/guiart.h"
 #include "tools/datakit/lib/guifrontend.h"
 
-namespace {
+namespace hudlayout_test {
 
 class HudLayoutTest : public PlatformEnv {
 protected:
@@ -168,4 +168,4 @@ TEST_F(HudLayoutTest, EveryImageOfTheDemoHudLoads) {
     race.End();
 }
 
-}  // namespace
+}  // namespace hudlayout_test

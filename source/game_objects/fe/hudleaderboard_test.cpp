@@ -16,7 +16,7 @@
 #include "source/sim/race/raceresults.h"
 #include "source/utilities/input/cabinetinput.h"
 
-namespace {
+namespace hudleaderboard_test {
 
 struct TestCop : AI::CopBase {
     TestCop() : CopBase(nullptr) {}
@@ -314,4 +314,4 @@ TEST_F(HudLeaderboardTest, WithoutTheLocalCarThePlaceAndGapKeepTheirValues) {
     EXPECT_EQ(Text(gap), "+1.5");
 }
 
-}  // namespace
+}  // namespace hudleaderboard_test

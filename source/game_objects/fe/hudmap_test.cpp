@@ -16,7 +16,7 @@
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/render_util/gouraudarray.h"
 
-namespace {
+namespace hudmap_test {
 
 class HudMapTest : public hudtest::HudTest {
 protected:
@@ -278,4 +278,4 @@ TEST_F(HudMapTest, IconsKeepTheirPixelSizeAtAnyZoomAndStayUpright) {
     EXPECT_NEAR(corners[0][1] - centre[1], -first[0], 1e-5f);
 }
 
-}  // namespace
+}  // namespace hudmap_test

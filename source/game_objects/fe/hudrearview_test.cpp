@@ -14,7 +14,7 @@
 #include "source/game_objects/ui/hud.h"
 #include "source/utilities/animation/charactersystem.h"
 
-namespace {
+namespace hudrearview_test {
 
 class HudRearViewTest : public hudtest::HudTest {
 protected:
@@ -131,4 +131,4 @@ TEST_F(HudRearViewTest, TheLayoutEditorKeepsTheMirrorShown) {
     EXPECT_TRUE(Idle());
 }
 
-}  // namespace
+}  // namespace hudrearview_test

@@ -106,7 +106,7 @@ bool PickBlinkingSplit(int w) {
     } else if (w == 1 || w == 2) {
         gSplits.blinkingSplit = HT_SPLITS_SPLIT_1_CURRENT + w - 1;
     } else {
-        SSASSERT_EXPR(false, "0", "");
+        SSASSERT_EXPR(false, "0", "%s", "");  // the box says no more than where it stands
         return false;
     }
     gSplits.blinkCount = 0;

@@ -16,7 +16,7 @@
 #include "source/sim/race/checkpointlogic.h"
 #include "source/utilities/debug/calltrace.h"
 
-namespace {
+namespace hudsplits_test {
 
 // One human racing alone with checkpoint control: the HUD shows sections, not places.
 class HudSplitsTest : public hudtest::HudTest {
@@ -86,7 +86,9 @@ TEST_F(HudSplitsTest, ANewSplitBlinksWhileTheNextSectionSlidesInAndCountsUp) {
             EXPECT_EQ(Text(title), "2");
             EXPECT_EQ(Text(quick), " 0:10.000");
         }
-        if (refresh == 8) EXPECT_EQ(second->GetBounds().x, 300);
+        if (refresh == 8) {
+            EXPECT_EQ(second->GetBounds().x, 300);
+        }
     }
     EXPECT_GE(lit, 8);
     EXPECT_LE(lit, 10);
@@ -327,4 +329,4 @@ TEST_F(HudPaceTest, PaceTurnsRedOrPulsesGreenAndSoundsNoMoreThanEveryThreeSecond
     EXPECT_EQ(Text(title), "highscorep");
 }
 
-}  // namespace
+}  // namespace hudsplits_test

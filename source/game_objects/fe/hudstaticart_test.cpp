@@ -13,7 +13,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/cleandrivingboost.h"
 
-namespace {
+namespace hudstaticart_test {
 
 class HudStaticArtTest : public hudtest::HudTest {
 protected:
@@ -190,4 +190,4 @@ TEST_F(HudStaticArtTest, TheLayoutEditorLeavesThePictureAlone) {
     EXPECT_TRUE(Refresh(art));
 }
 
-}  // namespace
+}  // namespace hudstaticart_test

@@ -17,7 +17,7 @@
 #include "source/sim/race/raceresults.h"
 #include "source/utilities/audio/audioclc.h"
 
-namespace {
+namespace hudtext_test {
 
 using namespace TextIds;
 
@@ -318,4 +318,4 @@ TEST_F(HudTextTest, DisplayTypesReadAndWriteByName) {
     EXPECT_TRUE(GIO_EnumToText(HudText_TypeTable, 56).Equals("HT_IND_BACKUP"));
 }
 
-}  // namespace
+}  // namespace hudtext_test

@@ -23,7 +23,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace hudview_test {
 
 // Counts the HUD refreshes that reach it.
 class RefreshCounter : public GWidget {
@@ -207,4 +207,4 @@ TEST_F(HudViewTest, SplitTimesSetUpNeedsOneLocalHumanWithCheckpointsAndNoCompute
     EXPECT_TRUE(IsTimeTrialSetup());
 }
 
-}  // namespace
+}  // namespace hudview_test

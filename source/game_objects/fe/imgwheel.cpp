@@ -101,13 +101,8 @@ bool ImgWheel::OnKeyDown(int key, uint32_t modifiers) {
 
 void ZMImgList::CountItems() {
     mEnabledCount = 0;
-    mDisabledCount = 0;
-    for (int i = 0; i < GetCount(); ++i) {
-        if (IsItemEnabled(GetItemId(i)))
-            ++mEnabledCount;
-        else
-            ++mDisabledCount;
-    }
+    for (int i = 0; i < GetCount(); ++i)
+        if (IsItemEnabled(GetItemId(i))) ++mEnabledCount;
 }
 
 void ZMImgList::OnBegin() {

@@ -59,7 +59,6 @@ public:
     // Screens call it once they have filled the list.
     void CountItems();
     int GetEnabledCount() const { return mEnabledCount; }
-    int GetDisabledCount() const { return mDisabledCount; }
 
 protected:
     int EventProc(int id, int p1, int p2) override;
@@ -68,7 +67,6 @@ private:
     bool CanScroll() const { return mEnabledCount >= 2 || (mILStyle & ILS_SELECTDISABLED); }
 
     int32_t mEnabledCount = 0;
-    int32_t mDisabledCount = 0;
     uint32_t mLeft = 0;
     uint32_t mRight = 0;
 };

@@ -7,7 +7,7 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/typewriter.h"
 
-namespace {
+namespace imgwheel_test {
 
 enum {
     KEY_ESCAPE = 0x01,
@@ -177,7 +177,6 @@ public:
 TEST_F(ZMImgListTest, NothingToScrollToKeepsTheSelection) {
     Fill({true, false, false});
     EXPECT_EQ(list->GetEnabledCount(), 1);
-    EXPECT_EQ(list->GetDisabledCount(), 2);
     for (int key : {KEY_RIGHT, KEY_LEFT, KEY_HOME, KEY_END}) EXPECT_EQ(Key(key), 0) << key;
     list->OnNotify(right, BEVENT_PRESSED, 0, 0);
     list->OnNotify(left, BEVENT_PRESSED, 0, 0);
@@ -238,4 +237,4 @@ TEST_F(ZMImgListTest, AClickSelectsAndDraggingDoesNot) {
     EXPECT_EQ(SelChanges(), 0);
 }
 
-}  // namespace
+}  // namespace imgwheel_test

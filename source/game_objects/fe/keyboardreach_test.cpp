@@ -10,7 +10,7 @@
 #include "source/game_objects/fe/feguifiles_test.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace keyboardreach_test {
 
 // The controls a player sees in the tree: tab stops shown and enabled that hold no such control
 // of their own, whatever the objects between them and the screen are.
@@ -83,4 +83,4 @@ TEST_F(KeyboardReachTest, TheKeysReachEveryControlOfTheSetUpAndOptionPages) {
     }
 }
 
-}  // namespace
+}  // namespace keyboardreach_test

@@ -19,7 +19,7 @@
 #include "tools/datakit/lib/io.h"
 #include "tools/datakit/lib/shellrecords.h"
 
-namespace {
+namespace launcher_test {
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -194,4 +194,4 @@ TEST_F(LauncherTest, TheToolListsTheSinkFieldByField) {
     EXPECT_EQ(text.rfind("record 0:", 0), 0u);
 }
 
-}  // namespace
+}  // namespace launcher_test

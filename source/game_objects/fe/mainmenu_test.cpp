@@ -30,7 +30,7 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guifrontend.h"
 
-namespace {
+namespace mainmenu_test {
 
 // The main menu's layout: a ticker and the buttons of the modes, quick race first.
 const char* const kInterfaceFile =
@@ -426,4 +426,4 @@ TEST_F(MainMenuTest, TheDemoLayoutsMakeTheMultiplayerScreenAndTheSpinRebuildsIts
     Sock::SetLoopbackOnly(false);
 }
 
-}  // namespace
+}  // namespace mainmenu_test

@@ -10,7 +10,7 @@
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/utilities/debug/calltrace.h"
 
-namespace {
+namespace maudiofx_test {
 
 enum { kFxKeyA = 0x1E, kFxKeyLeft = 0xCB, kFxKeyRight = 0xCD };
 
@@ -112,4 +112,4 @@ TEST_F(MAudioFXTest, TheTypeComesFromTheLayoutAndTheEffectStaysOutOfSight) {
     EXPECT_FALSE(fx->HasStyle(GS_TAB, true));
 }
 
-}  // namespace
+}  // namespace maudiofx_test

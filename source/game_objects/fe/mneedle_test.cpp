@@ -7,7 +7,7 @@
 
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace mneedle_test {
 
 // Directions on the dial: up is angle 0, left 0.25, right -0.25, down 0.5.
 const GVector kUp(0.0f, 0.0f, 1.0f);
@@ -225,4 +225,4 @@ TEST_F(MNeedleTest, TheEditorSeesTheCentreAndBothEnds) {
     EXPECT_EQ(calls[4], "DrawLine 60,50 -40,50 ffff0000 ffff0000");
 }
 
-}  // namespace
+}  // namespace mneedle_test

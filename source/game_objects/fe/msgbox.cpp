@@ -151,7 +151,7 @@ void MsgBox::Create(const GUIStr& text, const GUIStr& title, unsigned int style)
 void MsgBox::FindButtons() {
     int found = 0;
     for (int n = 0; n < 4; ++n) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "<B%d>", n);
         GUI* button = mInstance->FindChild(name);
         if (!button) continue;

@@ -24,9 +24,9 @@
 #include "tools/datakit/lib/guilayout.h"
 #include "tools/datakit/lib/guimsgbox.h"
 
-using namespace TextIds;
+namespace msgbox_test {
 
-namespace {
+using namespace TextIds;
 
 enum { kScanEsc = 1, kScanEnter = 28 };
 
@@ -311,4 +311,4 @@ TEST_F(MsgBoxTest, TheInputBoxPutsTheFieldBelowTheTextAndGrowsAroundIt) {
     EXPECT_TRUE(result.IsEmpty());
 }
 
-}  // namespace
+}  // namespace msgbox_test

@@ -10,7 +10,7 @@
 #include "source/utilities/led/ledsign.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace mticker_test {
 
 // A 200 x 24 ticker with the constructor's settings, run at 2 ticks per idle pass with the 30 Hz
 // timer crediting scrolling time as the game does. The recording context measures 8 units a
@@ -101,7 +101,9 @@ TEST_F(MTickerTest, AStallingMessageHoldsTheNextUntilItsStopHasLastedFiveSeconds
     int32_t stallBefore = 0;
     for (int pass = 0; pass < 2000 && !IsActive(next); ++pass) {
         stallBefore = stalling->mStall;
-        if (stallBefore > 0) EXPECT_EQ(stalling->mPosition.x, 116) << "stopped at the centre";
+        if (stallBefore > 0) {
+            EXPECT_EQ(stalling->mPosition.x, 116) << "stopped at the centre";
+        }
         Pass();
     }
     ASSERT_TRUE(IsActive(next));
@@ -134,11 +136,19 @@ TEST_F(MTickerTest, DropAndFadeEffectsWaitForAnEmptyTickerAndHoldItUntilGone) {
         ASSERT_TRUE(IsActive(effect)) << c.what << ": starts once the ticker is empty";
         const MTickerMessage* m = ticker->GetActive(0);
         EXPECT_EQ(m->mPosition.x, 100 + 24) << c.what << ": centred";
-        if (c.style & MTS_DROPIN) EXPECT_EQ(m->mPosition.y, -12) << "above the ticker";
-        if (c.style & MTS_FADEIN) EXPECT_EQ(m->mColor.GetAlpha(), 1) << "invisible";
+        if (c.style & MTS_DROPIN) {
+            EXPECT_EQ(m->mPosition.y, -12) << "above the ticker";
+        }
+        if (c.style & MTS_FADEIN) {
+            EXPECT_EQ(m->mColor.GetAlpha(), 1) << "invisible";
+        }
         Pass();
-        if (c.style & MTS_DROPIN) EXPECT_EQ(m->mPosition.y, -11) << "one unit a pass";
-        if (c.style & MTS_FADEIN) EXPECT_EQ(m->mColor.GetAlpha(), 2) << "the step a pass";
+        if (c.style & MTS_DROPIN) {
+            EXPECT_EQ(m->mPosition.y, -11) << "one unit a pass";
+        }
+        if (c.style & MTS_FADEIN) {
+            EXPECT_EQ(m->mColor.GetAlpha(), 2) << "the step a pass";
+        }
     }
 
     // A drop-out holds the next message until it has fallen out; then it goes.
@@ -289,4 +299,4 @@ TEST_F(MTickerTest, TheLayoutEditorSeesOneSamplePerEffect) {
     ticker->End();
 }
 
-}  // namespace
+}  // namespace mticker_test

@@ -24,9 +24,9 @@
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guioptions.h"
 
-using namespace TextIds;
+namespace optionsscreen_test {
 
-namespace {
+using namespace TextIds;
 
 TEST(GameOptionsTest, DefaultsAndTheWordsTheSetUpFieldsReach) {
     GameOptions options;
@@ -285,7 +285,9 @@ TEST_F(GraphicsPageTest, TheListsOfferWhatTheCardAndTheWindowAllow) {
         Open("Graphics", "GraphicsScreen");
         EXPECT_EQ(Texts(Toggle("<SCREEN_RES>")), c.resolutions) << c.what;
         EXPECT_EQ(Toggle("<SCREEN_RES>")->GetSelectedData(), c.mode) << c.what;
-        if (*c.depths) EXPECT_EQ(Texts(Toggle("<COLOR_DEPTH>")), c.depths) << c.what;
+        if (*c.depths) {
+            EXPECT_EQ(Texts(Toggle("<COLOR_DEPTH>")), c.depths) << c.what;
+        }
         EXPECT_EQ(Toggle("<COLOR_DEPTH>")->IsEnabled(), c.depthEnabled) << c.what;
         EXPECT_EQ(Slider("<BRITE>")->IsEnabled(), c.brightness) << c.what;
         GUI_Destroy(screen);
@@ -448,4 +450,4 @@ TEST_F(AudioPageTest, TwoModeChangesBetweenFramesRestartTheAudioOnce) {
     rules->SetData(kAudioMode, 1);
 }
 
-}  // namespace
+}  // namespace optionsscreen_test

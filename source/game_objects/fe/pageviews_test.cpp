@@ -15,7 +15,11 @@
 #include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guilayout.h"
 
+namespace pageviews_test {
+
 using namespace TextIds;
+
+}  // namespace pageviews_test
 
 namespace pageviews_test {
 

@@ -14,9 +14,9 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guitourney.h"
 
-using namespace TextIds;
+namespace raceloading_test {
 
-namespace {
+using namespace TextIds;
 
 std::string TextOf(GUI* object) {
     return object ? object->GetText().ToNarrow() : "<missing>";
@@ -174,4 +174,4 @@ TEST_F(RaceLoadingTest, TheLabelsNameTheActionOnTheirAxis) {
     EXPECT_EQ(TextOf(label), Text(kTxtNA));
 }
 
-}  // namespace
+}  // namespace raceloading_test

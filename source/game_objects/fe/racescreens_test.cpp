@@ -25,7 +25,7 @@
 #include "tests/support/workdir.h"
 #include "port/win/process.h"
 
-namespace {
+namespace racescreens_test {
 
 // A pause page that ends at its first idle pass with the code the test chose, noting what the
 // race looked like behind it.
@@ -412,4 +412,4 @@ TEST_F(RaceScreensTest, TheGridListsRacersByStartOrderAndItsRaceButtonStartsTheR
     EXPECT_EQ(grid->GetExitCode(), 20u);
 }
 
-}  // namespace
+}  // namespace racescreens_test

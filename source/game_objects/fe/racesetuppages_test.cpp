@@ -18,7 +18,7 @@
 #include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace racesetuppages_test {
 
 const char* const kPagesListsIni =
     "[<NUM_PLAYERS>]\nOne=1\nTwo=2\n"
@@ -337,4 +337,4 @@ TEST_F(SingleChallengeScreenTest, FocusRepeatsTheTickerTextFiveTimes) {
     EXPECT_EQ(SingleChallengeScreen::UpdateDisplayData(&loose, GEVENT_FOCUSSET, 0, 0), 0u);
 }
 
-}  // namespace
+}  // namespace racesetuppages_test

@@ -12,7 +12,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace replayscreen_test {
 
 class ReplayScreenTest : public ListsIniEnv {
 protected:
@@ -89,4 +89,4 @@ TEST_F(ReplayScreenTest, ViewingLeavesTheMenusForTheGame) {
     EXPECT_TRUE(shown.empty());
 }
 
-}  // namespace
+}  // namespace replayscreen_test

@@ -5,7 +5,7 @@
 
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace rolloverbutton_test {
 
 void Shown(GUI& object) { object.ModifyStyle(GS_HIDE | GS_DISABLE, 0); }
 
@@ -121,4 +121,4 @@ TEST_F(TZ2EditTextTest, TheCaretIsATwoUnitBarInTheWidgetsColour) {
     root.End();
 }
 
-}  // namespace
+}  // namespace rolloverbutton_test

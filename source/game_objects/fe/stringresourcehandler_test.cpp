@@ -12,7 +12,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/texttable.h"
 
-namespace {
+namespace stringresourcehandler_test {
 
 using namespace TextIds;
 
@@ -85,4 +85,4 @@ TEST_F(StringResourceTest, EnumerationVisitsEveryIdUntilTold) {
     EXPECT_EQ(seen, (std::vector<uint32_t>{1, 2, 3}));
 }
 
-}  // namespace
+}  // namespace stringresourcehandler_test

@@ -238,7 +238,7 @@ void ToggleButton::OnBegin() {
     if (IsDesignMode()) {
         ResetContent();
         for (int i = 1; i <= 7; ++i) {
-            char text[16];
+            char text[24];
             std::snprintf(text, sizeof(text), "Test %d", i);
             AddItem(GListItem(text));
         }

@@ -4,7 +4,7 @@
 #include "libs/plexa/include/gui/gtext.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace tooltip_test {
 
 // A box with the tip "Hello" (40 x 12 in the recording context) under the pointer, and a tip
 // with the children asked for, shown at once.
@@ -89,4 +89,4 @@ TEST_F(ToolTipTest, WithoutTextOrFrameTheLibrarysTipIsLeftAsItIs) {
     EXPECT_EQ(Size(tip), GSize(40, 12)) << "shrunk around its text, no margin, no unfolding";
 }
 
-}  // namespace
+}  // namespace tooltip_test

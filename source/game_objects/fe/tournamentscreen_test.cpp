@@ -16,7 +16,11 @@
 #include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guilayout.h"
 
+namespace tournamentscreen_test {
+
 using namespace TextIds;
+
+}  // namespace tournamentscreen_test
 
 namespace tournamentscreen_test {
 
@@ -194,8 +198,9 @@ TEST_F(TournamentScreenTest, LeavingForTheRaceWritesTheSetupOrGoesOnToTheStandin
         const uint32_t state = tournament->m_state;
         TournamentScreen* page = Page();
         Toggle(page, "<TOURNAMENT_LOAD_NEW>")->SelectData(c.choice);
-        if (c.choice == 1)
+        if (c.choice == 1) {
             for (const auto& [tag, value] : choices) ASSERT_TRUE(Toggle(page, tag.c_str())->SelectData(value)) << tag;
+        }
         fe->ClearHistory();
         fe->PushScreen(GUIStr("Single"), GUIStr("SingleChallengeScreen"));
         fe->PushScreen(GUIStr("TrackSelect"), GUIStr("TrackSelectScreen"));

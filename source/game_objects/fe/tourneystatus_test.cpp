@@ -16,9 +16,9 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "tests/support/workdir.h"
 
-using namespace TextIds;
+namespace tourneystatus_test {
 
-namespace {
+using namespace TextIds;
 
 std::string IdText(int id) { return std::string(kTextIdNames[id]) + " text"; }
 
@@ -256,4 +256,4 @@ TEST_F(TourneyStatusTest, BackLeavesAndRepeatedPressesAreIgnored) {
     EXPECT_TRUE(screen->OnKeyDown(28, 1));
 }
 
-}  // namespace
+}  // namespace tourneystatus_test

@@ -20,9 +20,9 @@
 #include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-using namespace TextIds;
+namespace trackselect_test {
 
-namespace {
+using namespace TextIds;
 
 std::string Ansi(const GUIStr& text) {
     GUIStr copy(text);
@@ -235,4 +235,4 @@ TEST_F(TrackSelectTest, DeleteOpensEveryDirectionOncePerRun) {
     EXPECT_FALSE(profile->IsTrackUnlocked(0, 0));
 }
 
-}  // namespace
+}  // namespace trackselect_test

@@ -23,9 +23,9 @@
 #include "tools/datakit/lib/guiresources.h"
 #include "tools/datakit/lib/texttable.h"
 
-using namespace TextIds;
+namespace treeeventdlg_test {
 
-namespace {
+using namespace TextIds;
 
 enum { KEY_ENTER = 0x1C, KEY_HOME = 0xC7, KEY_UP = 0xC8, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD, KEY_DOWN = 0xD0 };
 
@@ -467,4 +467,4 @@ TEST_F(TreeEventDlgTest, AnOverlongRaceTypeListKeepsItsFirstFourteenNames) {
     EXPECT_NE(asserts[0].find("attempted to read too many display strings"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace treeeventdlg_test

@@ -14,7 +14,7 @@ public:
     enum { kLocked = 0, kUnlocked = 1, kBronze = 3, kSilver = 4, kGold = 5 };
     // The objective block: per medal six thresholds in this order; -1 is no criterion.
     enum { kNumArrests, kLapTime, kRaceTime, kRacePlace, kTournPlace, kTournPoints, kNumCriteria };
-    enum { kObjectiveSize = kNumMedals * kNumCriteria };
+    enum { kObjectiveSize = int(kNumMedals) * int(kNumCriteria) };
     // Directions of the navigation nodes.
     enum { kUp, kRight, kDown, kLeft, kNumDirections };
 

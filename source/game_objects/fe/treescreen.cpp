@@ -87,7 +87,7 @@ public:
 
 private:
     const IniLoadFile& mIni;
-    char mName[16];
+    char mName[24];
 };
 
 int TextIdOf(const char* name) {
@@ -266,9 +266,10 @@ PlayerSetup* TreeScreen::Profile() {
 void TreeScreen::ReadTree(const char* career) {
     char fileName[PathSystem::kPathSize];
     PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    std::snprintf(fileName, sizeof fileName, "%s%s.ini", paths ? paths->GetPath(kFrontEndFolder) : "", career);
+    const int length =
+        std::snprintf(fileName, sizeof fileName, "%s%s.ini", paths ? paths->GetPath(kFrontEndFolder) : "", career);
     DEBUGPRINTF("opening file %s\n", fileName);
-    if (!FILE_exists(fileName)) return;
+    if (length >= int(sizeof fileName) || !FILE_exists(fileName)) return;
     ReadTreeFile(fileName, m_nodes);
     DEBUGPRINTF("closing profilefile\n");
     MergeProgress();

@@ -16,7 +16,11 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/careertree.h"
 
+namespace treescreen_test {
+
 using namespace TextIds;
+
+}  // namespace treescreen_test
 
 namespace treescreen_test {
 

@@ -14,7 +14,7 @@
 #include "vexl/model.h"
 #include "vexl/transform.h"
 
-namespace {
+namespace treewidget_test {
 
 // An actor widget and a tree widget on a root of their own, each given a figure whose first
 // channel is 5 frames long.
@@ -300,4 +300,4 @@ TEST_F(ActorWidgetTest, TheModalZoomAnswersTwoAndGivesTheFocusBack) {
     EXPECT_FALSE(tree->IsZoomingIn());
 }
 
-}  // namespace
+}  // namespace treewidget_test

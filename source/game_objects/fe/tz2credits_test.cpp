@@ -8,7 +8,7 @@
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/utilities/text/textids.h"
 
-namespace {
+namespace tz2credits_test {
 
 class CreditsTest : public FEWidgetTest {
 protected:
@@ -143,4 +143,4 @@ TEST_F(CreditsTest, TheLastCreditIsFoundByNameAndAnUnknownNameLeavesNoLines) {
     EXPECT_LT(c->GetLineCount(), 0);
 }
 
-}  // namespace
+}  // namespace tz2credits_test

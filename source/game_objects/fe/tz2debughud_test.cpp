@@ -11,7 +11,7 @@
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/game_objects/ui/texfont.h"
 
-namespace {
+namespace tz2debughud_test {
 
 class TZ2DebugHudTest : public hudtest::HudTest {
 protected:
@@ -68,4 +68,4 @@ TEST_F(TZ2DebugHudTest, ThePatchworkOptionLoadsTheFontTestForTheHudsLife) {
     EXPECT_NE(Log().find("arial16bi.ffn did not load"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace tz2debughud_test

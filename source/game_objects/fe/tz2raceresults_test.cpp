@@ -24,9 +24,9 @@
 #include "tools/datakit/lib/texttable.h"
 #include "tests/support/workdir.h"
 
-using namespace TextIds;
+namespace tz2raceresults_test {
 
-namespace {
+using namespace TextIds;
 
 // A finished race whose kind the test chooses.
 class ScriptedRace : public Race {
@@ -278,7 +278,9 @@ TEST_F(RaceDialogsTest, TheTotalsShowThePlayersPointsOnlyForOnePlayerInAPointsRa
             EXPECT_EQ(TextOf(dialog->FindChild("<POINTS>")), "130");
             EXPECT_EQ(TextOf(dialog->FindChild("<TOTAL>")), "4321");
         }
-        if (c.bonusShown) EXPECT_EQ(TextOf(dialog->FindChild("<BONUS>")), "500");
+        if (c.bonusShown) {
+            EXPECT_EQ(TextOf(dialog->FindChild("<BONUS>")), "500");
+        }
         dialog->EndModal();
         GUI_Destroy(dialog);
         dialog = nullptr;
@@ -546,4 +548,4 @@ TEST_F(ReplayControlsTest, APausedReplayStaysPausedThroughSpeedChangesAndEjectEn
     clock.SetTimeScale(1.0f);
 }
 
-}  // namespace
+}  // namespace tz2raceresults_test

@@ -9,7 +9,7 @@
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/utilities/debug/calltrace.h"
 
-namespace {
+namespace vexlwidget_test {
 
 // A widget of 200 x 100 at (100, 50) on a root of its own.
 class VexlWidgetTest : public FEWidgetTest {
@@ -206,4 +206,4 @@ TEST_F(VexlWidgetTest, ACarWidgetWithoutACarDrawsOnlyTheBracketAndSetsNoLights) 
     EXPECT_EQ(car->GetModel(), nullptr);
 }
 
-}  // namespace
+}  // namespace vexlwidget_test

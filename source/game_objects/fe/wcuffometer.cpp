@@ -81,7 +81,7 @@ void WCuffometer::OnBegin() {
     if (IsDesignMode()) return;
     mHome = GPoint(GetBounds().x, GetBounds().y);
     for (int i = 0; i < kStars; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "<star%d>", i);
         mStars[i] = static_cast<GStaticImage*>(GUI_DynamicCast(&GStaticImage::ClassName, FindChild(name)));
         if (mStars[i]) mStars[i]->Show(false);

@@ -13,7 +13,7 @@
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/utilities/audio/audioclc.h"
 
-namespace {
+namespace wcuffometer_test {
 
 std::vector<int> gSoundIds;
 
@@ -187,4 +187,4 @@ TEST(ProgressBarWidth, TheBarFillsFromTheLeftAndDrawsNothingBelowAPixel) {
     for (const auto& c : cases) EXPECT_EQ(ProgressBar::FilledWidth(c.view, c.fraction), c.width) << c.fraction;
 }
 
-}  // namespace
+}  // namespace wcuffometer_test

@@ -17,7 +17,7 @@
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace boom_test {
 
 constexpr float kHalfHeight = 0.5f;
 constexpr float kRadius = 0.5f;
@@ -279,4 +279,4 @@ TEST_F(BoomTest, LightingParametersByName) {
     EXPECT_FLOAT_EQ(ambient[1], 0.4f * 0.75f);
 }
 
-}  // namespace
+}  // namespace boom_test

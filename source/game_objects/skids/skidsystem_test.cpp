@@ -16,7 +16,7 @@
 #include "tools/datakit/lib/skidmarks.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace skidsystem_test {
 
 struct Vertex {
     float x, y, z;
@@ -226,4 +226,4 @@ TEST_F(SkidTest, MirrorModeTurnsTheCulling) {
     gameRules()->SetData(kDirection, GameRules::kDirForward);
 }
 
-}  // namespace
+}  // namespace skidsystem_test

@@ -19,7 +19,7 @@
 #include "source/utilities/file/readyviv.h"
 #include "tools/datakit/lib/big.h"
 
-namespace {
+namespace audioeng_test {
 
 using audiotest::AudioTest;
 using datakit::Bytes;
@@ -336,4 +336,4 @@ TEST_F(AudioEngTest, ShutdownStopsTheVoicesAndFreesThePlayer) {
     EXPECT_EQ(AudioEng_Init(0, 0), 1);  // and a new race sets it up again
 }
 
-}  // namespace
+}  // namespace audioeng_test

@@ -15,7 +15,7 @@
 #include "source/utilities/file/pathsystem.h"
 #include "vexl/rendercontext.h"
 
-namespace {
+namespace enviroreflection_test {
 
 class EnviroReflectionTest : public PlatformEnv {
 protected:
@@ -181,4 +181,4 @@ TEST_F(EnviroReflectionTest, WithoutRenderToTextureNothingIsMadeOrRendered) {
     EXPECT_EQ(reflection->GetUpdateCounter(), 0u);
 }
 
-}  // namespace
+}  // namespace enviroreflection_test

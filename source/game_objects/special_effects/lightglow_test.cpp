@@ -17,7 +17,7 @@
 #include "vexl/immediate.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace special_effects_lightglow_test {
 
 struct Seen {
     float transform[16];
@@ -330,4 +330,4 @@ TEST_F(SunGlowTest, TheGlowShinesWithTheShareOfTheSunNothingNearerCovers) {
     RenderObject_BeginViewClear(gVexlView);
 }
 
-}  // namespace
+}  // namespace special_effects_lightglow_test

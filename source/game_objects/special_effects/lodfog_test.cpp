@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/lodini.h"
 #include "vexl/rendercontext.h"
 
-namespace {
+namespace lodfog_test {
 
 class LODFogTest : public PlatformEnv {
 protected:
@@ -78,8 +78,12 @@ TEST_F(LODFogTest, TransitionsEaseAlongASine) {
     const double pi = 3.14159265358979;
     for (int call = 1; call <= 29; ++call) {
         fog.SetTarget(100.0f, 0.0f, 0.0f, 0.0f, 2, 0, 30);
-        if (call == 1) EXPECT_NEAR(fog.GetDensity(), 100.0 * (1.0 + std::sin(pi * (1.0 / 30.0 - 0.5))) / 2.0, 1e-3);
-        if (call == 15) EXPECT_NEAR(fog.GetDensity(), 50.0f, 1e-3);
+        if (call == 1) {
+            EXPECT_NEAR(fog.GetDensity(), 100.0 * (1.0 + std::sin(pi * (1.0 / 30.0 - 0.5))) / 2.0, 1e-3);
+        }
+        if (call == 15) {
+            EXPECT_NEAR(fog.GetDensity(), 50.0f, 1e-3);
+        }
     }
     EXPECT_EQ(fog.GetDensity(), 100.0f) << "the last step lands exactly";
     // At the target the transition resets: a new target starts from here.
@@ -154,4 +158,4 @@ TEST_F(LODFogTest, ApplySendsVertexFogAndClampedDensities) {
     fog.TurnOff();
 }
 
-}  // namespace
+}  // namespace lodfog_test

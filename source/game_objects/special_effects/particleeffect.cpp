@@ -40,8 +40,8 @@ void Rotate(const float* v, const float* m, float* out) {
 }
 
 void CopyName(char* to, const char* from, size_t size) {
-    std::strncpy(to, from, size - 1);
-    to[size - 1] = 0;
+    std::memset(to, 0, size);
+    std::memcpy(to, from, strnlen(from, size - 1));
 }
 
 void ColourFromBytes(const uint8_t* argb, float* out) {

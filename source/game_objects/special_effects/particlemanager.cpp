@@ -135,7 +135,7 @@ void ParticleManager::Parse(const void* image, uint32_t size) {
 // skipped, and the walk stops at the first record that runs past the image.
 void ParticleManager::ParseEmitters(const uint8_t* bytes, uint32_t size, uint32_t numEffects, uint32_t numEmitters) {
     const ParticleImage file = {bytes, size, numEffects};
-    const uint32_t count = numEmitters < kMaxEmitters ? numEmitters : kMaxEmitters;
+    const uint32_t count = numEmitters < uint32_t(kMaxEmitters) ? numEmitters : uint32_t(kMaxEmitters);
     uint64_t at[kMaxEmitters];
     int32_t map[kMaxEmitters];
     uint32_t walked = 0;

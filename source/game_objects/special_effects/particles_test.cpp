@@ -29,7 +29,7 @@
 #include "tools/datakit/lib/particles.h"
 #include "tools/datakit/lib/shape.h"
 
-namespace {
+namespace particles_test {
 
 using datakit::ParticleEffectSpec;
 using datakit::ParticleEmitterSpec;
@@ -592,7 +592,9 @@ TEST_F(ParticleTest, FadingAndColoursByDepthAndAge) {
         EXPECT_FLOAT_EQ(p->viewDepth, c.depth);
         ParticleRender* render = system->GetParticleRender();
         EXPECT_EQ(render->m_numBucketParticles, c.drawn ? 1 : 0) << c.depth;
-        if (c.drawn) EXPECT_EQ(p->colour, c.colour) << c.depth << " " << c.age;
+        if (c.drawn) {
+            EXPECT_EQ(p->colour, c.colour) << c.depth << " " << c.age;
+        }
     }
     // Age 1 takes colour2 (the step would remove it first).
     buffer->Reset();
@@ -688,4 +690,4 @@ TEST_F(ParticleTest, ParticlesShowInTheFrame) {
     buffer->Reset();
 }
 
-}  // namespace
+}  // namespace particles_test

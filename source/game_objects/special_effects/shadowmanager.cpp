@@ -54,8 +54,10 @@ const int kSplatOrder[6] = {0, 1, 2, 3, 0, 2};
 
 }  // namespace
 
+void (*ShadowManager::ms_drawWatcher)(const ShadowDraw& draw) = nullptr;
+
 ShadowManager::ShadowManager()
-    : m_shadowColour{0.0f, 0.0f, 0.0f, 0.5f}, m_depthBias(-0.01f), m_tar(nullptr), m_shadowCount(0), m_published(false) {}
+    : m_shadowColour{0.0f, 0.0f, 0.0f, 0.5f}, m_depthBias(-0.01f), m_tar(nullptr), m_published(false) {}
 
 // The names go with the manager: a later system table publishes its own.
 ShadowManager::~ShadowManager() {
@@ -104,22 +106,25 @@ void ShadowManager::LevelDeInit() {
 void ShadowManager::DrawShadow(bool splat, Vexl::Model* shadowModel, const float* carTransform,
                                const float* groundPoint, const float* groundNormal, const float* alpha, float halfX,
                                float halfY) {
-    ShadowDraw& d = m_lastShadow;
-    d.splat = splat;
-    d.model = shadowModel;
-    std::memcpy(d.carTransform, carTransform, sizeof(d.carTransform));
-    std::memcpy(d.ground, groundPoint, sizeof(d.ground));
-    std::memcpy(d.normal, groundNormal, sizeof(d.normal));
-    d.alpha = alpha ? *alpha : 0.0f;
-    d.halfX = halfX;
-    d.halfY = halfY;
-    ++m_shadowCount;
+    const float strength = alpha ? *alpha : 0.0f;
+    if (ms_drawWatcher) {
+        ShadowDraw d;
+        d.splat = splat;
+        d.model = shadowModel;
+        std::memcpy(d.carTransform, carTransform, sizeof(d.carTransform));
+        std::memcpy(d.ground, groundPoint, sizeof(d.ground));
+        std::memcpy(d.normal, groundNormal, sizeof(d.normal));
+        d.alpha = strength;
+        d.halfX = halfX;
+        d.halfY = halfY;
+        ms_drawWatcher(d);
+    }
     CallTrace_Note("ShadowManager::DrawShadow", splat ? 1 : 0);
     if (WaitForFocusSwitch()) return;
     if (splat)
         DrawSplat(carTransform, groundPoint, groundNormal, halfX, halfY);
     else
-        DrawProjectedShadow(shadowModel, carTransform, groundPoint, groundNormal, d.alpha);
+        DrawProjectedShadow(shadowModel, carTransform, groundPoint, groundNormal, strength);
 }
 
 uint32_t ShadowManager::SplatColour(float carY, float groundY) {

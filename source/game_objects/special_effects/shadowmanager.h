@@ -57,8 +57,8 @@ public:
     const float* GetShadowColour() const { return m_shadowColour; }
     Vexl::TAR* GetSplatTexture() const { return m_tar; }
     const Vexl::GeoPrimState& GetSplatState() const { return m_splatState; }
-    const ShadowDraw& GetLastShadow() const { return m_lastShadow; }
-    int GetShadowCount() const { return m_shadowCount; }
+    // Where a test sees each shadow as it is asked for: the game sets none.
+    static void (*ms_drawWatcher)(const ShadowDraw& draw);
 
 private:
     void DrawSplat(const float* carTransform, const float* groundPoint, const float* groundNormal, float halfX,
@@ -71,7 +71,5 @@ private:
     float m_depthBias;
     Vexl::TAR* m_tar;
     Vexl::GeoPrimState m_splatState;
-    ShadowDraw m_lastShadow;
-    int32_t m_shadowCount;
     bool m_published;
 };

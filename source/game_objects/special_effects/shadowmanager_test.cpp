@@ -3,9 +3,11 @@
 #include "source/utilities/system_init/platformtestenv_test.h"
 
 #include <cmath>
+#include <vector>
 
 #include "port/d3d8/recorder.h"
 #include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/special_effects/shadowtestkit_test.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "tools/datakit/lib/carart.h"
@@ -14,7 +16,7 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/dynamicloader.h"
 
-namespace {
+namespace shadowmanager_test {
 
 TEST(ShadowSplat, FadesFromHalfAMetreToThreeAndAHalf) {
     const struct {
@@ -121,6 +123,8 @@ TEST_F(ShadowLevelTest, TheSplatTextureLivesFromLevelStartToLevelEnd) {
     ASSERT_TRUE(datakit::WriteCarArt(Host("CARS"), "demo", &error)) << error;
     vehicleManager()->LevelInit();  // loads the common car shapes
     ShadowManager* shadows = shadowManager();
+    CallLog<ShadowDraw, WatchShadows> asked;
+    const std::vector<ShadowDraw>& drawn = asked.calls();
     for (int direction : {GameRules::kDirForward, GameRules::kDirMirrored}) {
         gameRules()->SetData(kDirection, direction);
         shadows->LevelInit();
@@ -136,11 +140,11 @@ TEST_F(ShadowLevelTest, TheSplatTextureLivesFromLevelStartToLevelEnd) {
         const float car[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1.0f, -10.0f, 1};
         const float ground[3] = {0, 0, -10}, normal[3] = {0, 1, 0};
         const float alpha = 1.0f;
-        const int before = shadows->GetShadowCount();
+        asked.clear();
         shadows->DrawShadow(true, nullptr, car, ground, normal, &alpha, 1.0f, 2.0f);
         gVexlDisp->EndFrame();
-        EXPECT_EQ(shadows->GetShadowCount(), before + 1);
-        EXPECT_TRUE(shadows->GetLastShadow().splat);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_TRUE(drawn[0].splat);
 
         shadows->LevelDeInit();
         EXPECT_EQ(shadows->GetSplatTexture(), nullptr);
@@ -150,4 +154,4 @@ TEST_F(ShadowLevelTest, TheSplatTextureLivesFromLevelStartToLevelEnd) {
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
-}  // namespace
+}  // namespace shadowmanager_test

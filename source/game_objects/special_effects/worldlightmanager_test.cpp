@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace worldlightmanager_test {
 
 const char kFile[] = "worldlights_test.ini";
 
@@ -143,4 +143,4 @@ TEST(WorldLightColours, ByteComponentsBecomeFractions) {
     EXPECT_FLOAT_EQ(out[3], 0.4f);
 }
 
-}  // namespace
+}  // namespace worldlightmanager_test

@@ -8,7 +8,7 @@
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace bworldsim_test {
 
 using worldtest::Quad;
 
@@ -247,4 +247,4 @@ TEST(WorldSim, ZeroCellSizeFindsNothing) {
     EXPECT_FALSE(BWorldSim_IsPointInCompartment(world.streamer.GetCompartmentSimData(0, 0), p));
 }
 
-}  // namespace
+}  // namespace bworldsim_test

@@ -12,7 +12,7 @@
 #include "tools/datakit/lib/trackmodel.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace track_lightglow_test {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -123,4 +123,4 @@ TEST_F(TrackGlowTest, FilesThatDoNotHoldWhatTheyClaimAreRefused) {
     EXPECT_EQ(View(good).lightCount, 1u);
 }
 
-}  // namespace
+}  // namespace track_lightglow_test

@@ -18,7 +18,7 @@
 #include "tools/datakit/lib/trackmodel.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace persistcompartment_test {
 
 // CRC-32 as the archive check computes it, written out here to check it independently.
 uint32_t Crc32(const datakit::Bytes& bytes) {
@@ -151,4 +151,4 @@ TEST_F(PersistTest, ArchiveCrcIsTheCrc32OfTheFile) {
     EXPECT_EQ(persist.ComputeArchiveCrc(), Crc32(archive));
 }
 
-}  // namespace
+}  // namespace persistcompartment_test

@@ -10,7 +10,7 @@
 #include "source/utilities/math/mathkrv.h"
 #include "tools/datakit/lib/meshsim.h"
 
-namespace {
+namespace qquaddata_test {
 
 // A flat square quad of the given size with its corner 0 at (x, z).
 datakit::MeshQuad Square(float x, float z, float size, float y = 0.0f) {
@@ -224,8 +224,6 @@ TEST_F(QQuadDataFile, LoadFileKeepsItsBufferUntilUnload) {
     EXPECT_EQ(nullptr, data.GetCell(p));
 }
 
-}  // namespace
-
 // A cell is passed over only when no edge between points of its wall box can pass the crossing
 // test: tried on segments along, across and beside the box, some on the very line through two of
 // its points (where rounding decides the sides); and a road's cells hold their walls' corners.
@@ -303,3 +301,5 @@ TEST(QQuadData, AWallBoxIsPassedOverOnlyWhenNoEdgeInItCrosses) {
         }
     EXPECT_GT(walled, 0);
 }
+
+}  // namespace qquaddata_test

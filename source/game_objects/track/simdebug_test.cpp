@@ -14,7 +14,7 @@
 #include "source/game_objects/track/qquaddata.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 
-namespace {
+namespace simdebug_test {
 
 using worldtest::Quad;
 
@@ -206,4 +206,4 @@ TEST_F(SimDebugTest, LightmapShowsCornerShadesAndTheFootprintShade) {
     }
 }
 
-}  // namespace
+}  // namespace simdebug_test

@@ -19,7 +19,7 @@
 #include "vexl/rendermethod.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace startline_test {
 
 int gDraws = 0;
 const float kIdentity16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -167,4 +167,4 @@ TEST_F(StartLineTest, TheStripAndALampShowInTheFrame) {
     EXPECT_GT(faint, 10) << "the glow's texture fades it out";
 }
 
-}  // namespace
+}  // namespace startline_test

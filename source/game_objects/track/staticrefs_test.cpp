@@ -10,7 +10,7 @@
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 
-namespace {
+namespace staticrefs_test {
 
 // A world object standing where the test puts it.
 struct Placed : BaseObj {
@@ -189,4 +189,4 @@ TEST(BaseObjNewton, PropsGetAFloorOnMassAndSizeAndRestUntilStruck) {
     Newton_InitPool();
 }
 
-}  // namespace
+}  // namespace staticrefs_test

@@ -41,7 +41,7 @@
 #include "source/utilities/input/replay.h"
 #include "source/game_objects/special_effects/particlemanager.h"
 
-namespace {
+namespace streamer_test {
 
 class StreamerTest : public leveltest::LevelTest {
 protected:
@@ -740,4 +740,4 @@ TEST_F(StreamerTest, TheTrackPassDrawsTheCompartmentModels) {
     EXPECT_GT(line, 10);
 }
 
-}  // namespace
+}  // namespace streamer_test

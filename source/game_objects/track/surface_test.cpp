@@ -13,7 +13,7 @@
 #include "tools/datakit/lib/caradjust.h"
 #include "tools/datakit/lib/inifile.h"
 
-namespace {
+namespace surface_test {
 
 class SurfaceTest : public cartest::CarTest {
 protected:
@@ -120,4 +120,4 @@ TEST_F(SurfaceTest, RoadNoiseFollowsTheSurfaceAndStaysWithinAQuarterOfTheTravel)
     EXPECT_EQ(car->GetWheel(2).m_suspDisplacement, 0.0f);
 }
 
-}  // namespace
+}  // namespace surface_test

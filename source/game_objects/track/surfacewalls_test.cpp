@@ -12,7 +12,7 @@
 #include "source/sim/race/carrecordtracking.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace surfacewalls_test {
 
 using worldtest::Quad;
 
@@ -362,4 +362,4 @@ TEST_F(BodyWalls, PointsWithoutAWallReportNoWallContact) {
     EXPECT_EQ(0, CarRecordTracking_CurrentRun()->GetWallContact());
 }
 
-}  // namespace
+}  // namespace surfacewalls_test

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "port/win/crt.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/prop/boominit.h"
 #include "source/game_objects/track/staticrefs.h"
@@ -48,7 +49,7 @@ void TrackManager::ReadTable(const char* path) {
         TrackDataEntry* track = new ("TrackDataEntry", CLASS_LEVEL) TrackDataEntry();
         if (!track) break;
         // Names longer than the field are cut and always terminated.
-        std::snprintf(track->name, sizeof(track->name), "%s", text);
+        Crt_FormatTrunc(track->name, sizeof(track->name), "%s", text);
         text[0] = 0;
         ini.GetString(section, "displayName", text, sizeof(text));
         TextSys_IdFromName(text, &track->displayName);

@@ -10,7 +10,7 @@
 #include "source/sim/race/playersetup.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace trackmanager_test {
 
 class TrackManagerTest : public leveltest::LevelTest {
 protected:
@@ -118,4 +118,4 @@ TEST_F(TrackManagerTest, LevelMakesOneDatabaseAndLogsItsEnd) {
     }
 }
 
-}  // namespace
+}  // namespace trackmanager_test

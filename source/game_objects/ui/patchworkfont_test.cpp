@@ -12,7 +12,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace patchworkfont_test {
 
 // Glyphs 'A' to 'Z' in a 4-bit sheet: glyph k is k + 8 wide and k + 6 tall, every pixel index
 // (x + y) % 16, so 'M' (k 12) is the largest at 20 x 18.
@@ -214,4 +214,4 @@ TEST_F(PatchworkFontTest, ASheetThatIsNotFourBitsAsserts) {
     EXPECT_EQ(cache.GetFront()->code, 'A') << "and goes on";
 }
 
-}  // namespace
+}  // namespace patchworkfont_test

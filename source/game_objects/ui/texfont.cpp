@@ -86,11 +86,10 @@ void* LoadFontFile(const char* path, uint32_t* wantedSize, uint32_t* loadedSize,
     char smaller[kFontPathSize];
     std::snprintf(smaller, sizeof smaller, "%s", path);
     char* at = smaller + (digits - path);
+    // Two digits name the size, so it is below 100.
     for (uint32_t n = wanted - 1; n >= 2; --n) {
-        char two[4];
-        std::snprintf(two, sizeof two, "%02u", n);
-        at[0] = two[0];
-        at[1] = two[1];
+        at[0] = char('0' + n / 10 % 10);
+        at[1] = char('0' + n % 10);
         if (!FCache_FileExists(smaller)) continue;
         image = LoadCheckedFont(smaller);
         if (!image) continue;

@@ -19,7 +19,7 @@
 #include "vexl/device.h"
 #include "vexl/font.h"
 
-namespace {
+namespace texfont_test {
 
 class FontsManagerTest : public PlatformEnv {
 protected:
@@ -261,4 +261,4 @@ TEST_F(FontsManagerTest, TextOfANormalAndAPatchworkFaceReachesTheBackBuffer) {
     fonts.SystemDeInit();
 }
 
-}  // namespace
+}  // namespace texfont_test

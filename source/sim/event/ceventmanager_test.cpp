@@ -9,7 +9,7 @@
 #include "port/win/win.h"
 #include "source/sim/simulation/simulation.h"
 
-namespace {
+namespace ceventmanager_test {
 
 struct Recorder : CEventObject {
     void HandleMessage(EventMessage* message) override {
@@ -262,4 +262,4 @@ TEST_F(EventTest, ReferenceCountFaultsAssertAndCarryOn) {
     EXPECT_TRUE(boxed("CEventObject::~CEventObject - Object deleted while registered"));
 }
 
-}  // namespace
+}  // namespace ceventmanager_test

@@ -21,7 +21,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace gamespybrowser_test {
 
 using onlinetest::UdpPeer;
 typedef std::vector<std::pair<std::string, std::string>> PAIRS;
@@ -377,4 +377,4 @@ TEST_F(GameSpyBrowserTest, MaxConcUpdatesIsClamped) {
     }
 }
 
-}  // namespace
+}  // namespace gamespybrowser_test

@@ -11,7 +11,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace gamespycommon_test {
 
 class GameSpyCommonTest : public testing::Test {
 protected:
@@ -92,4 +92,4 @@ TEST_F(GameSpyCommonTest, CloseWarnsWhileTheKitHoldsSockets) {
     Sock::SetLoopbackOnly(false);
 }
 
-}  // namespace
+}  // namespace gamespycommon_test

@@ -23,7 +23,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textids.h"
 
-namespace {
+namespace gamespypatching_test {
 
 struct BOX {
     int textId;
@@ -221,4 +221,4 @@ TEST_F(GameSpyPatchingTest, WithoutAServiceNothingIsSentAndTheLocalServiceAnswer
     GameSpyBrowser::Close();
 }
 
-}  // namespace
+}  // namespace gamespypatching_test

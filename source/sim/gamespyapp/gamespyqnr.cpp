@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "port/online/online.h"
+#include "port/win/crt.h"
 #include "port/win/win.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespycommon.h"
@@ -30,7 +31,7 @@ uint32_t m_lastThink = 0;
 // A reply value: cut to its buffer, and a backslash (which would split the pairs for every
 // browser) becomes a slash.
 void Value(char (&out)[kValueSize], const char* text) {
-    std::snprintf(out, sizeof out, "%s", text ? text : "");
+    Crt_FormatTrunc(out, sizeof out, "%s", text ? text : "");
     for (char* c = out; *c; ++c)
         if (*c == '\\') *c = '/';
 }

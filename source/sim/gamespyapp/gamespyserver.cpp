@@ -125,7 +125,7 @@ void GameSpyServer::ImportFromIni() {
     if (ini.GetInt(kSection, "classRestriction", &value)) SetClassRestriction(value);
     if (ini.GetString(kSection, "messageOfTheDay", text, sizeof text)) SetMessageOfTheDay(text);
     for (int i = 1; i <= kMaxRotation; ++i) {
-        char key[16];
+        char key[24];
         std::snprintf(key, sizeof key, "Track%d", i);
         if (ini.GetInt(kSection, key, &value)) AddTrack(value);
     }

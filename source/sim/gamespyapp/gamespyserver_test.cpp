@@ -12,7 +12,7 @@
 #include "source/utilities/file/iniload.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace gamespyserver_test {
 
 class GameSpyServerTest : public testing::Test {
 protected:
@@ -127,4 +127,4 @@ TEST_F(GameSpyServerTest, ExportWritesTheSettingsForItsOwnerOnly) {
     EXPECT_TRUE(reader.IsDedicated());
 }
 
-}  // namespace
+}  // namespace gamespyserver_test

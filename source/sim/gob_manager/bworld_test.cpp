@@ -18,7 +18,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace bworld_test {
 
 class BWorldPathTest : public filetestkit::FileSystemTest {
 protected:
@@ -101,4 +101,4 @@ TEST_F(BWorldPathTest, PathsThatDoNotFitAssertAndComeBackEmpty) {
     for (const std::string& box : boxes) EXPECT_NE(box.find("Bad"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace bworld_test

@@ -21,7 +21,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/gobsection.h"
 
-namespace {
+namespace gobdefs_test {
 
 // Track 0 (id 0), forward: "TRACKS\track00\level00\"; reversed: level03.
 class GOBDefsTest : public leveltest::LevelTest {
@@ -227,4 +227,4 @@ TEST_F(GOBDefsTest, EditorPlacesCheckpointsAndSavesThem) {
     EXPECT_FLOAT_EQ(y, 6.0f);
 }
 
-}  // namespace
+}  // namespace gobdefs_test

@@ -27,7 +27,7 @@
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace gobmanager_test {
 
 class GOBManagerTest : public leveltest::LevelTest {
 protected:
@@ -354,10 +354,6 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     EXPECT_TRUE(BoxSays("view"));
 }
 
-}  // namespace
-
-namespace {
-
 // The level manager reads the definitions; the track manager then makes the manager from them.
 TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     datakit::GobSection gob = ThreeProps();
@@ -378,7 +374,6 @@ TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(BoxSays("drvpath.ini exists")) << boxes[0];
 }
-
 
 // An editor checkpoint shows the checkpoint model of its type on its slot's boom, and the booms
 // start again with it.
@@ -427,4 +422,4 @@ TEST_F(GOBManagerTest, EditorCheckpointTakesItsModelAndRestartsTheBooms) {
     if (own) gVexlDev = nullptr;
 }
 
-}  // namespace
+}  // namespace gobmanager_test

@@ -248,7 +248,7 @@ void LevelManager::LoadModels(const char* shapeFile, const char* modelFile, void
     uint32_t count = 0;
     if (!VexlInit_LoadConvertedShapes(path, shapes, &count, LevelClass() | kShapeAllocFlags)) *shapes = nullptr;
     RegisterShapeBank(*shapes);
-    SSASSERT(Vexl::DynamicLoader::gSymbolPool.IsSymbolTableValid(), "");
+    SSASSERT(Vexl::DynamicLoader::gSymbolPool.IsSymbolTableValid(), "%s", "");
     std::snprintf(path, sizeof path, "%s", BWorld_GetLevelDataPath(modelFile));
     *model = VexlInit_CreateDynamicLoader(path, VexlInit_ResolveSymbol, modelData, LevelClass());
     UnregisterShapeBank(*shapes);

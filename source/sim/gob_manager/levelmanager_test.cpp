@@ -22,7 +22,7 @@
 #include "vexl/model.h"
 #include "vexl/testenv_test.h"
 
-namespace {
+namespace levelmanager_test {
 
 using datakit::LevelLocatorRec;
 
@@ -405,4 +405,4 @@ TEST_F(LevelManagerTest, AttachedModelsGetTheirDrawStatesAndMirroring) {
     if (own) gVexlDev = nullptr;
 }
 
-}  // namespace
+}  // namespace levelmanager_test

@@ -7,7 +7,7 @@
 
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace bitstream_test {
 
 std::vector<uint8_t> Bytes(const BitStream& s) { return {s.GetBuffer(), s.GetBuffer() + s.GetNumBytes()}; }
 
@@ -138,4 +138,4 @@ TEST(BitStream, RefusesBadWidthsAndLoads) {
     }
 }
 
-}  // namespace
+}  // namespace bitstream_test

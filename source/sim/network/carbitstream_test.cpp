@@ -10,7 +10,7 @@
 #include "source/utilities/file/iniload.h"
 #include "tools/datakit/lib/spamquant.h"
 
-namespace {
+namespace carbitstream_test {
 
 // The file system started in a folder of its own, the working folder (the save-data folder is
 // the working folder without a path system).
@@ -185,4 +185,4 @@ TEST_F(CarBitStreamTest, ShortOrForeignMessagesAreRefused) {
     EXPECT_FALSE(reader.Read(big, sizeof big, &out));
 }
 
-}  // namespace
+}  // namespace carbitstream_test

@@ -45,7 +45,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/texttable.h"
 
-namespace {
+namespace client_test {
 
 // The launcher shell's records land here while a test runs.
 std::string ShellSink() { return Fs_MapPath("shell.bin"); }
@@ -815,4 +815,4 @@ TEST_F(ClientTest, AJoinFollowsTheServersConversationToLoading) {
     scripted.net.Stop();
 }
 
-}  // namespace
+}  // namespace client_test

@@ -27,9 +27,9 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/texttable.h"
 
-using namespace TextIds;
+namespace clientcarselect_test {
 
-namespace {
+using namespace TextIds;
 
 enum { kUnnamedPaintText = 900, kNamedPaintText = 901 };
 
@@ -250,4 +250,4 @@ TEST_F(ClientCarSelectTest, WithoutItsChildrenTheRequestIsVehicleZeroPaintZeroAu
     EXPECT_EQ(dialog->BuildRequest().mTransmission, 1) << "automatic comes first";
 }
 
-}  // namespace
+}  // namespace clientcarselect_test

@@ -10,7 +10,7 @@
 #include "cmn/comm/connection_udp.h"
 #include "source/sim/network/nettestkit_test.h"
 
-namespace {
+namespace clientlist_test {
 
 using namespace TARNCOMM;
 
@@ -103,4 +103,4 @@ TEST_F(ClientListTest, ClientsAreFoundByIdAndByConnection) {
     EXPECT_EQ(list.Count(), 1);
 }
 
-}  // namespace
+}  // namespace clientlist_test

@@ -440,7 +440,7 @@ void Client::OnChat(const uint8_t* message, uint32_t length, bool wide) {
     // The first word of the host since the try began: a refusal says why in it.
     if (msg.sender == Server::kServerSender) {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (!m_hostLine[0]) std::snprintf(m_hostLine, sizeof m_hostLine, "%s", msg.text);
+        if (!m_hostLine[0]) std::snprintf(m_hostLine, sizeof m_hostLine, "%.*s", int(sizeof m_hostLine - 1), msg.text);
     }
     game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
 }

@@ -11,7 +11,7 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/nettestkit_test.h"
 
-namespace {
+namespace messages_test {
 
 // Builds the message, checks its size and a few fields by offset, reads it back and checks
 // that the copy writes the same bytes.
@@ -253,4 +253,4 @@ TEST(NetMessages, ValidationNamesWhatIsWrong) {
     EXPECT_STREQ(NetMsg_VerdictName(NETMSG_FOREIGN_PLAYER), "foreign player");
 }
 
-}  // namespace
+}  // namespace messages_test

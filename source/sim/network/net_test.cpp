@@ -13,7 +13,7 @@
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/nettestkit_test.h"
 
-namespace {
+namespace net_test {
 
 using namespace TARNCOMM;
 using nettest::RecordingHandler;
@@ -330,4 +330,4 @@ TEST_F(NetTest, AHostAndAClientTalkOverBothTransports) {
     EXPECT_FALSE(COMM_isinitialised());
 }
 
-}  // namespace
+}  // namespace net_test

@@ -13,7 +13,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 
-namespace {
+namespace netcarintake_test {
 
 class CarStateIntakeTest : public aitest::SystemsTest {
 protected:
@@ -178,4 +178,4 @@ TEST_F(CarStateIntakeTest, TheSenderMustBeThePlayerOnItsOwnConnection) {
     }
 }
 
-}  // namespace
+}  // namespace netcarintake_test

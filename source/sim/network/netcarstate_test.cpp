@@ -8,7 +8,7 @@
 
 #include "source/utilities/math/mathkrv.h"
 
-namespace {
+namespace netcarstate_test {
 
 CarNetState Still(float x, float y, float z) {
     CarNetState s{};
@@ -146,4 +146,4 @@ TEST(MathQuat, Mat3ToQuatRoundTripsThroughEveryBranch) {
     }
 }
 
-}  // namespace
+}  // namespace netcarstate_test

@@ -16,7 +16,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace netdiagnostics_test {
 
 class NetDiagnosticsTest : public GuiTest {
 protected:
@@ -187,4 +187,4 @@ TEST_F(NetDiagnosticsTest, ObjectEditorViewTakesThePlaceOfTheOthers) {
     EXPECT_EQ(Drawn(), "Mode: UNKOWN 620,44");
 }
 
-}  // namespace
+}  // namespace netdiagnostics_test

@@ -23,7 +23,7 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guiart.h"
 
-namespace {
+namespace netdialogs_test {
 
 const char* const kOptionButtons[] = {"<SERVER>", "<CAR>", "<HUD>", "<AUDIO>", "<DISCONNECT>", "<OK>"};
 
@@ -246,7 +246,9 @@ TEST_F(NetDialogsTest, NetOptionsButtonsFollowTheRoleAndAskTheRaceForTheirDialog
         EXPECT_EQ(gScript.enabled, c.enabled) << name;
         EXPECT_EQ(DrainEvents(), c.events) << name;
         EXPECT_EQ(net->GetOverlayFlag(NetGame::kOverlayDedicatedResults), c.role == kDedicated) << name;
-        if (c.role == kDedicated) EXPECT_EQ(gScript.okText, Txt(TextIds::kTxtGameStatus)) << name;
+        if (c.role == kDedicated) {
+            EXPECT_EQ(gScript.okText, Txt(TextIds::kTxtGameStatus)) << name;
+        }
     }
 }
 
@@ -341,4 +343,4 @@ TEST_F(NetDialogsTest, TheDemoBannersArtIsAllInTheDemoArt) {
     EXPECT_EQ(banner->mBitmaps[5].GetHandle(), 0u);
 }
 
-}  // namespace
+}  // namespace netdialogs_test

@@ -36,7 +36,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 
-namespace {
+namespace netgame_test {
 
 class NetPlayerTableTest : public aitest::SystemsTest {
 protected:
@@ -776,4 +776,4 @@ TEST_F(NetGameSystemTest, TheNetworkGameOwnsTheConnectionManager) {
     EXPECT_EQ(commUpWhenHandlerWent, 0);
 }
 
-}  // namespace
+}  // namespace netgame_test

@@ -40,7 +40,7 @@ enum { kBootReason = 14, kBanReason = 6 };
 enum { kResultQuit = 6, kResultDisconnect = 19, kResultReconnect = 24 };
 enum { kEventOpenCarSelect = 111 };
 
-int16_t PendingState() { return netgame() ? netgame()->GetMode() : NETGAME_STATE_NULL; }
+int16_t PendingState() { return netgame() ? netgame()->GetMode() : int16_t(NETGAME_STATE_NULL); }
 
 // The one-lap tracks a lap knockout cannot run.
 bool IsOneLapTrack(int track) { return track == 2 || track == 5 || track == 8 || track == 11; }

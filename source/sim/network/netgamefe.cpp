@@ -303,7 +303,7 @@ void NetgameFE::SendChat() {
     std::u16string wide;
     std::string narrow;
     bool isWide = false;
-    const int16_t self = IsClientActive() ? client()->GetClientId() : kLocalSender;
+    const int16_t self = IsClientActive() ? client()->GetClientId() : int16_t(kLocalSender);
     if (TakeTypedText(input, &wide, &narrow, &isWide)) {
         if (isWide) {
             bool aboveByte = false;

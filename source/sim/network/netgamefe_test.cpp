@@ -32,9 +32,9 @@
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/texttable.h"
 
-using namespace TextIds;
+namespace netgamefe_test {
 
-namespace {
+using namespace TextIds;
 
 // Replies are checked by their text id: each reply text of the fixture's table is "#<id>".
 std::string Id(int id) { return "#" + std::to_string(id); }
@@ -378,7 +378,9 @@ TEST_F(NetgameFETest, OnlyALeadingSlashMakesACommand) {
     for (const Case& c : cases) {
         const size_t before = overlay.GetMessages().size();
         EXPECT_EQ(overlay.ProcessCommand(c.line), c.command) << '"' << c.line << '"';
-        if (c.command) EXPECT_EQ(overlay.GetMessages().size(), before) << "does nothing: " << c.line;
+        if (c.command) {
+            EXPECT_EQ(overlay.GetMessages().size(), before) << "does nothing: " << c.line;
+        }
     }
     EXPECT_EQ(overlay.ProcessCommand(nullptr), 0);
     EXPECT_EQ(Reply("/NAME Zed"), "") << "case does not matter";
@@ -673,4 +675,4 @@ TEST_F(NetgameFETest, DiagnosticsTogglesFlipTheNetworkPreferences) {
     EXPECT_TRUE(overlay.GetMessages().empty());
 }
 
-}  // namespace
+}  // namespace netgamefe_test

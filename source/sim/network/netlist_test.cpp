@@ -7,7 +7,7 @@
 
 #include "source/utilities/memory/memclass.h"
 
-namespace {
+namespace netlist_test {
 
 struct Record {
     int16_t id;
@@ -191,4 +191,4 @@ TEST_F(NetListTest, ALargerRecordGetsABlockOfItsOwn) {
     EXPECT_FALSE(list.Remove(small));
 }
 
-}  // namespace
+}  // namespace netlist_test

@@ -6,7 +6,7 @@
 
 #include "tests/support/workdir.h"
 
-namespace {
+namespace netlog_test {
 
 TEST(NetLog, TheFirstLineOfARunStartsTheFileAndEveryLineIsOnDiskAtOnce) {
     ScopedWorkDir dir("netlog");
@@ -52,4 +52,4 @@ TEST(NetLog, Names) {
     EXPECT_STREQ(GetMessageName(200), "unknown");
 }
 
-}  // namespace
+}  // namespace netlog_test

@@ -28,7 +28,7 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/server.h"
 
-namespace {
+namespace netmessage_test {
 
 using namespace TARNCOMM;
 using commtest::WaitFor;
@@ -466,4 +466,4 @@ TEST_F(NetMessageTest, AHeldRecordKeepsItsStreamUntilLetGo) {
     host.Stop();
 }
 
-}  // namespace
+}  // namespace netmessage_test

@@ -311,7 +311,7 @@ void NetStats::Layout() {
     m_laidOut = true;
     gShownStats = this;
     for (int i = 0; i < kMaxRows; ++i) {
-        char tag[16];
+        char tag[24];
         std::snprintf(tag, sizeof tag, "<ROW%d>", i);
         m_rows[i] = FindChild(tag);
         SSASSERT_EXPR(m_rows[i] != nullptr, "((m_apRow[i]) != NULL)", "Not found!");

@@ -18,7 +18,7 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/cabinetinput.h"
 
-namespace {
+namespace netoverlays_test {
 
 const char* const kRowTags[] = {"<BACKBAR>", "<NUMBOXBCK>", "<NUMBOXTXT>", "<SKILL>",
                                 "<NAMETXT>", "<CARICON>",   "<RACETIME>", "<DELTATIME>"};
@@ -469,4 +469,4 @@ TEST_F(RaceOverlaysTest, AMissingRowIsReportedAndThePanelGoesOnWithoutIt) {
     EXPECT_EQ(RowText(panel, 0, "<NUMBOXTXT>"), "1");
 }
 
-}  // namespace
+}  // namespace netoverlays_test

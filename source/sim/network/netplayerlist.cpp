@@ -77,8 +77,7 @@ void SendTo(ClientRecord* record, const T& msg, uint32_t options) {
 // ---- the record -----------------------------------------------------------------------------
 
 NetPlayerInfo NetPlayerInfo::Joined(int16_t clientId, const char* name, int16_t connectionId) {
-    NetPlayerInfo p;
-    std::memset(&p, 0, sizeof(p));
+    NetPlayerInfo p{};
     p.carSlot = CarSlot::Zeroed();
     p.clientId = clientId;
     p.connectionId = connectionId;

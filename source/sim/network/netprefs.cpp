@@ -84,7 +84,7 @@ void NetPrefs::ImportTexts(IniLoadFile& ini) {
     char text[500];
     if (ini.GetString(kSection, "playerName", text, sizeof text)) SetPreferredPlayerName(text);
     for (int i = 0; i < kNumLastUsedIPs; ++i) {
-        char key[16];
+        char key[24];
         if (i == 0)
             std::snprintf(key, sizeof key, "lastUsedIP");
         else
@@ -92,7 +92,7 @@ void NetPrefs::ImportTexts(IniLoadFile& ini) {
         if (ini.GetString(kSection, key, text, 128)) SetLastUsedIP(i, text);
     }
     for (int i = 0; i < 3; ++i) {
-        char key[24];
+        char key[32];
         std::snprintf(key, sizeof key, "bandwidthPingIp%d", i);
         if (ini.GetString(kSection, key, text, sizeof text)) BandwidthDetect::SetPingIp(i, text);
     }
@@ -137,7 +137,7 @@ void NetPrefs::ExportToIni() {
     ini.SetInt(kSection, "bandwidthPort", BandwidthDetect::GetPort());
     ini.SetString(kSection, "playerName", m_preferredPlayerName);
     for (int i = 0; i < kNumLastUsedIPs; ++i) {
-        char key[16];
+        char key[24];
         if (i == 0)
             std::snprintf(key, sizeof key, "lastUsedIP");
         else
@@ -145,7 +145,7 @@ void NetPrefs::ExportToIni() {
         ini.SetString(kSection, key, m_lastUsedIP[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        char key[24];
+        char key[32];
         std::snprintf(key, sizeof key, "bandwidthPingIp%d", i);
         ini.SetString(kSection, key, BandwidthDetect::GetPingIp(i));
     }

@@ -16,7 +16,7 @@
 #include "source/utilities/file/iniload.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace netprefs_test {
 
 class NetPrefsTest : public testing::Test {
 protected:
@@ -180,4 +180,4 @@ TEST_F(NetPrefsTest, SpamQuantFollowsTheBrowsersKindOfGame) {
     EXPECT_FALSE(NetPrefs::UseSpamQuant());
 }
 
-}  // namespace
+}  // namespace netprefs_test

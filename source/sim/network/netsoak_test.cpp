@@ -30,7 +30,7 @@
 #include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 
-namespace {
+namespace netsoak_test {
 
 using namespace TARNCOMM;
 using commtest::WaitFor;
@@ -218,7 +218,9 @@ protected:
         }
         ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 0 && server()->Count() == 0; })) << step;
         EXPECT_LT(int32_t(baseHeap - HeapFree()), 1 << 20) << step;
-        if (refusal) EXPECT_NE(Log().find(refusal), std::string::npos) << step << ": " << refusal;
+        if (refusal) {
+            EXPECT_NE(Log().find(refusal), std::string::npos) << step << ": " << refusal;
+        }
         Report(step);
     }
 
@@ -380,8 +382,9 @@ TEST_F(NetSoakTest, AStreamThatNeverJoinedHearsNothing) {
         PACKETIZER_HEADER h;
         MODULE_PACKETIZER::DecodeHeader(listener.in.data() + at, &h);
         const uint8_t* m = listener.in.data() + at + MODULE_PACKETIZER::kHeaderSize;
-        if (h.m_index == 0 && m[0] == MSG_SERVER_CHAT && h.m_size >= 4)
+        if (h.m_index == 0 && m[0] == MSG_SERVER_CHAT && h.m_size >= 4) {
             EXPECT_EQ(int16_t(m[2] | m[3] << 8), Server::kServerSender) << "a player's chat";
+        }
         at += MODULE_PACKETIZER::kHeaderSize + h.m_size;
     }
 }
@@ -465,8 +468,9 @@ TEST_F(NetSoakTest, ABurstArrivesWholeOrEndsTheSlowPeerWithAWord) {
     ASSERT_TRUE(WaitFor([&] {
         return hearer.Ended() || hearer.Count(MSG_SERVER_CHAT, speaking.clientId, true) == int(relayed);
     })) << hearer.Count(MSG_SERVER_CHAT, speaking.clientId, true) << " of " << relayed << " relayed lines";
-    if (hearer.Ended())
+    if (hearer.Ended()) {
         EXPECT_NE(Log().find("connection ended, 127.0.0.2: it takes its messages too slowly"), std::string::npos);
+    }
 }
 
-}  // namespace
+}  // namespace netsoak_test

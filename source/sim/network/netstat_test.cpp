@@ -6,7 +6,7 @@
 
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace netstat_test {
 
 TEST(NetStat, AveragesMessageSizesRoundingHalfUp) {
     NetStat stat;
@@ -47,4 +47,4 @@ TEST(NetStat, ADescriptionOfFiveHundredCharactersAssertsAndIsCut) {
     EXPECT_EQ(std::string(stat.GetDescription()).size(), 499u);
 }
 
-}  // namespace
+}  // namespace netstat_test

@@ -25,7 +25,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
 
-namespace {
+namespace positioner_test {
 
 struct NetEntity : AI::Entity {
     NetEntity() : AI::Entity(nullptr) {}
@@ -218,7 +218,9 @@ TEST_F(PositionerTest, ACarWithoutProgressIsResetAtThirtyFiveMph) {
     EXPECT_EQ(State(), POS_STATE_DRONE);
     ASSERT_TRUE(Traced("Car_tObj::ManualReset"));
     for (size_t i = 0; i < trace.size(); ++i)
-        if (trace[i] == "Car_tObj::ManualReset") EXPECT_EQ(arguments[i], 1564605);
+        if (trace[i] == "Car_tObj::ManualReset") {
+            EXPECT_EQ(arguments[i], 1564605);
+        }
 }
 
 TEST_F(PositionerTest, AWatchedCarCatchesUpInsteadOfWarpingOffItsViewersGround) {
@@ -327,4 +329,4 @@ TEST_F(PositionerTest, WarpToTimeMovesTheViewOnlyToCompartmentsOfTheTrack) {
     EXPECT_EQ(body->linearVel[0], 0.0f) << "a distant state stops the car";
 }
 
-}  // namespace
+}  // namespace positioner_test

@@ -8,7 +8,7 @@
 
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace quantizedfloat_test {
 
 std::string LastAssert() { return gAssertExpression ? gAssertExpression : ""; }
 
@@ -118,4 +118,4 @@ TEST(QuantizedFloat, UnsetQuantizerAsserts) {
     EXPECT_EQ(std::string(q.GetName()).size(), 299u);
 }
 
-}  // namespace
+}  // namespace quantizedfloat_test

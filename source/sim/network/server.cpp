@@ -93,7 +93,7 @@ bool IsSingleLapTrack(int32_t track) {
 
 // Cut to the field, always terminated.
 void CopySettingText(char (&field)[ServerSettings::kTextSize], const char* text) {
-    std::snprintf(field, sizeof field, "%s", text ? text : "");
+    Crt_FormatTrunc(field, sizeof field, "%s", text ? text : "");
 }
 
 }  // namespace

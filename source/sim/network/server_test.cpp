@@ -41,7 +41,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace server_test {
 
 class ServerTest : public aitest::SystemsTest {
 protected:
@@ -95,7 +95,9 @@ protected:
         const bool own = !COMM_isinitialised();
         OwnComm() {
             COMM_SETTINGS manual = {0, 0};
-            if (own) EXPECT_TRUE(COMM_init(&manual));
+            if (own) {
+                EXPECT_TRUE(COMM_init(&manual));
+            }
         }
         ~OwnComm() {
             if (own) COMM_shutdown();
@@ -169,7 +171,9 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
         EXPECT_EQ(settings.countdown, c.countdown) << c.ini;
         EXPECT_EQ(std::string(settings.hostName), std::string(23, 'n'));
         EXPECT_TRUE(server()->IsRunning());
-        if (c.track == 5) EXPECT_EQ(gameRules()->GetData(kNumLaps), 1);
+        if (c.track == 5) {
+            EXPECT_EQ(gameRules()->GetData(kNumLaps), 1);
+        }
         EXPECT_EQ(gameRules()->GetData(kTrack), c.track) << c.ini;
         server()->Shutdown();
     }
@@ -370,10 +374,6 @@ TEST_F(ServerTest, TheHostsNetworkGameFollowsTheServerAsAClientsDoes) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(VotingBooth, OneVotePerVoterAndType) {
     VotingBooth booth;
     auto vote = [&](int16_t voter, uint8_t type, int32_t value) {
@@ -517,11 +517,6 @@ TEST_F(ServerTest, SilentClientsArePingedThenDropped) {
     EXPECT_EQ(nettest::Sent(s).size(), 2u) << "a client sent away is not checked again";
 }
 
-}  // namespace
-
-
-namespace {
-
 TEST_F(ServerTest, ResultsLeadToTheRaceOverAndTheEndOfHosting) {
     Host();
     Server* s = server();
@@ -561,10 +556,6 @@ TEST_F(ServerTest, WithoutResultsTimeTheNextRaceIsSetUpAtOnce) {
     EXPECT_NE(s->GetState(), Server::SERVER_STATE_RESULTS);
     EXPECT_EQ(s->GetPhaseDeadline(), 0u);
 }
-
-}  // namespace
-
-namespace {
 
 // Races of the settings with the rotation and the random choices; every race starts a cycle
 // again unless the test says otherwise.
@@ -656,10 +647,6 @@ TEST_F(ServerRaceTest, TheSettingsLapsAreTheRaces) {
         EXPECT_EQ(gameRules()->GetData(kNumLaps), c.raced) << c.track << " " << c.laps;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The race cycle over a scripted player list: the host's own client 1 and remote clients 2
 // and 3, the virtual clock, no heartbeat.
@@ -952,7 +939,9 @@ TEST_F(ServerCycleTest, StalledOrEmptyRacesEnd) {
     set.lapTimeout = 0;
     for (int type : {kMultiplayGameType_LapKnockout, kMultiplayGameType_StandardRace}) {
         gameRules()->SetData(kRaceType, type);
-        if (Race* race = raceManager()->GetRace()) ASSERT_EQ(race->GetRaceType(), type) << "the race follows the set-up";
+        if (Race* race = raceManager()->GetRace()) {
+            ASSERT_EQ(race->GetRaceType(), type) << "the race follows the set-up";
+        }
         s->OnFirstFinish(PlayerOf(2).carIndex);
         ASSERT_NE(s->GetPhaseDeadline(), 0u);
         Advance(5000);
@@ -1117,4 +1106,4 @@ TEST_F(ServerCycleTest, AnyPlayerLoadingOfOneClientOrAll) {
     EXPECT_FALSE(s->AnyPlayerLoading(3));
 }
 
-}  // namespace
+}  // namespace server_test

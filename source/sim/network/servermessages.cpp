@@ -8,6 +8,7 @@
 
 #include "cmn/comm/connection_inet.h"
 #include "cmn/tarn/bytes.h"
+#include "port/win/crt.h"
 #include "port/win/sync.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
@@ -574,7 +575,7 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
     std::memcpy(wanted, name, sizeof wanted);
     NetPlayerInfo same;
     for (int counter = 0; counter < 1000 && net->Get(name, &same, &gMatchName); ++counter)
-        std::snprintf(name, sizeof name, "(%d)%s", counter, wanted);
+        Crt_FormatTrunc(name, sizeof name, "(%d)%s", counter, wanted);
     AddPlayer(from, name, from->m_id);
     if (from->m_local) return;
 

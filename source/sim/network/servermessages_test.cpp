@@ -41,7 +41,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "tools/datakit/lib/cartable.h"
 
-namespace {
+namespace servermessages_test {
 
 using nettest::MsgBuilder;
 using Bytes = std::vector<uint8_t>;
@@ -798,7 +798,9 @@ TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     for (const nettest::SentMessage& m : nettest::Sent(s)) {
         if (m.bytes.size() != 320) continue;
         receivers.push_back(m.clientId);
-        if (m.clientId == kRemote) EXPECT_EQ(Bytes(m.bytes.begin() + 40, m.bytes.begin() + 80), NoState(1));
+        if (m.clientId == kRemote) {
+            EXPECT_EQ(Bytes(m.bytes.begin() + 40, m.bytes.begin() + 80), NoState(1));
+        }
         block = m.bytes;
         EXPECT_EQ(m.flags, 32u);
     }
@@ -1079,4 +1081,4 @@ TEST_F(ServerMessagesTest, MutatedMessagesNeverCrashTheServer) {
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
 }
 
-}  // namespace
+}  // namespace servermessages_test

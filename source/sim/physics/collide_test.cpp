@@ -21,7 +21,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace collide_test {
 
 struct SoundCall {
     float pos[3];
@@ -556,4 +556,4 @@ TEST_F(CollideTest, StepResolvesOnOddStepsOnly) {
     EXPECT_GT(b->linearVel[1], 0.0f);
 }
 
-}  // namespace
+}  // namespace collide_test

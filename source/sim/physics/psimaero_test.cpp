@@ -7,7 +7,7 @@
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace psimaero_test {
 
 class Aero : public testing::Test {
 protected:
@@ -94,4 +94,4 @@ TEST_F(Aero, DragAboveTheLimitAsserts) {
     EXPECT_EQ(std::string("Fdrag.z <= 20000.f"), gAssertExpression);
 }
 
-}  // namespace
+}  // namespace psimaero_test

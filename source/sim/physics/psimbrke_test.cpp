@@ -8,7 +8,7 @@
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace psimbrke_test {
 
 using psimtest::Driver;
 
@@ -170,4 +170,4 @@ TEST_F(Brakes, ADrivenWheelTurningAgainstItsGearIsHeld) {
     EXPECT_EQ(0.0f, Wheel(0).m_tireForce[2]) << "no pedal";
 }
 
-}  // namespace
+}  // namespace psimbrke_test

@@ -14,7 +14,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
 
-namespace {
+namespace psimcar_test {
 
 using psimtest::Driver;
 using worldtest::Quad;
@@ -327,10 +327,6 @@ TEST(CarStepTrace, RepeatsExactly) {
     EXPECT_GT(std::fabs(a[10 * 100 + 7]), 0.01f) << "the car turned";
 }
 
-}  // namespace
-
-namespace {
-
 // The AI driver's tick steps its car with the simulation time since the car's last tick.
 TEST(CarTick, TheDriversTickStepsItsCar) {
     worldtest::TestWorld world;
@@ -396,8 +392,6 @@ TEST(CarTick, ACarWithNoRaceStepsWithoutAnAssert) {
     psimtest::ResetClock(false);
 }
 
-}  // namespace
-
 // Reverse gear with the throttle open drives the car backwards, whichever sign the car's data
 // gives the reverse ratio, and in reverse the engine never pushes the car forwards.
 TEST_F(CarStep, ReverseGearWithThrottleBacksTheCarUp) {
@@ -422,3 +416,5 @@ TEST_F(CarStep, ReverseGearWithThrottleBacksTheCarUp) {
         EXPECT_EQ(nullptr, gAssertExpression) << ratio;
     }
 }
+
+}  // namespace psimcar_test

@@ -6,7 +6,7 @@
 
 #include "source/sim/physics/psimtestkit_test.h"
 
-namespace {
+namespace psimcontrol_test {
 
 using psimtest::Driver;
 
@@ -130,4 +130,4 @@ TEST(ControlMath, TiesAndOrder) {
     EXPECT_EQ(2.0f, Math_Clamp(5.0f, 3.0f, 2.0f));
 }
 
-}  // namespace
+}  // namespace psimcontrol_test

@@ -6,7 +6,7 @@
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace psimdamage_test {
 
 struct Impact {
     int calls = 0;
@@ -108,4 +108,4 @@ TEST_F(PhysicsDamage, DamageEffectOptionShowsFullLevel) {
     EXPECT_EQ(1.0f, car->GetDamage().GetLevel());
 }
 
-}  // namespace
+}  // namespace psimdamage_test

@@ -7,7 +7,7 @@
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/input/pcdevice.h"
 
-namespace {
+namespace psimdbg_test {
 
 using psimtest::LogLines;
 using Lines = std::vector<std::string>;
@@ -122,4 +122,4 @@ TEST_F(StateChecks, OffPrintsNothingButTheKeysStillWork) {
               (Lines{"--------PSIM ERROR CHECKING OFF--------"}));
 }
 
-}  // namespace
+}  // namespace psimdbg_test

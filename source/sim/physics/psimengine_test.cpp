@@ -5,7 +5,7 @@
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/audio/audioclc.h"
 
-namespace {
+namespace psimengine_test {
 
 using psimtest::ReferenceCar;
 
@@ -348,4 +348,4 @@ TEST_F(Gears, AutomaticStandstill) {
     EXPECT_EQ(3, c.GetLever());
 }
 
-}  // namespace
+}  // namespace psimengine_test

@@ -12,7 +12,7 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace psimsuspension_test {
 
 using worldtest::Quad;
 
@@ -154,4 +154,4 @@ TEST_F(Suspension, AnUnsprungMassBelowZeroAsserts) {
     EXPECT_EQ(std::string("kSprung <= 1.f"), gAssertExpression);
 }
 
-}  // namespace
+}  // namespace psimsuspension_test

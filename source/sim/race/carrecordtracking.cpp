@@ -327,7 +327,9 @@ void CarRecordTracking::Write() {
     GameRules* rules = gameRules();
     char path[260];
     if (!rules || !BuildFileName(path, sizeof path, "records\\cabinet", rules->GetData(kTrack))) return;
-    std::snprintf(gZadavaDodezeFileName, sizeof gZadavaDodezeFileName, "%s", path);
+    // The launcher is told the record's name only whole.
+    if (std::snprintf(gZadavaDodezeFileName, sizeof gZadavaDodezeFileName, "%s", path) >= int(sizeof gZadavaDodezeFileName))
+        gZadavaDodezeFileName[0] = 0;
     Race* race = CurrentRace();
     float splits[kSplitLaps * kSplitsPerLap] = {};
     if (race)
@@ -359,7 +361,7 @@ void CarRecordTracking::Read() {
     if (f) {
         uint8_t buffer[65536];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && data.size() <= kFileSize + kNameSize)
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && data.size() <= size_t(kFileSize) + size_t(kNameSize))
             data.insert(data.end(), buffer, buffer + n);
         std::fclose(f);
     }

@@ -15,9 +15,9 @@ namespace {
 enum { kHitPatch = 6, kTopPatch = 7 };
 constexpr float kMaxBoost = 0.055f;  // the last step lands on 0.05 despite rounding
 
-// None for a car stepped with no systems at all (outside a race).
+// None for a car stepped without the AI (outside a race).
 AI::RacerBase* FirstHumanRacer() {
-    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    AI::System* ai = SystemBuilt(kSlotAISystem) ? aiSystem() : nullptr;
     AI::Entity* e = ai ? ai->getLocalHumanCar(0) : nullptr;
     return e ? e->asRacerBase() : nullptr;
 }
@@ -55,10 +55,7 @@ void CleanDrivingBoost::Report(bool collided) {
             m_cleanSince = now;
         }
     } else {
-        if (now - m_lastCollision > uint32_t(kHitGapMs)) {
-            if (m_boost != 0.0f) PlayPatch(kHitPatch);
-            ++m_collisionCount;
-        }
+        if (now - m_lastCollision > uint32_t(kHitGapMs) && m_boost != 0.0f) PlayPatch(kHitPatch);
         m_cleanSince = 0;
         m_boost = 0.0f;
         m_lastCollision = now;

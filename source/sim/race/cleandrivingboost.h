@@ -22,7 +22,6 @@ public:
     void ResetBoost() { m_boost = 0.0f; }
     // Added to the car's time factor.
     float GetBoost() const { return m_boost; }
-    int GetCollisionCount() const { return m_collisionCount; }
 
     // Hits passed on by the collision code so far.
     uint32_t m_hits = 0;
@@ -33,7 +32,6 @@ private:
 
     uint8_t m_lastReport = 0;
     uint8_t m_hitThisStep = 0;
-    int32_t m_collisionCount = 0;
     uint32_t m_lastCollision = 0;
     uint32_t m_cleanSince = 0;  // 0 while not timing
     float m_distanceMark = 0.0f;

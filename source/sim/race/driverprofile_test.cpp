@@ -10,7 +10,7 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "tools/datakit/lib/profile.h"
 
-namespace {
+namespace driverprofile_test {
 
 using Image = std::vector<uint8_t>;
 
@@ -358,4 +358,4 @@ TEST_F(DriverProfileTest, AFileWrittenFromTheLayoutLoads) {
     EXPECT_EQ(ImageOf(fresh), datakit::ProfileBuild(datakit::ProfileRecord()));
 }
 
-}  // namespace
+}  // namespace driverprofile_test

@@ -18,7 +18,7 @@
 #include "source/utilities/file/textureconversion.h"
 #include "vexl/device.h"
 
-namespace {
+namespace gamerules_test {
 
 struct Option {
     uint32_t index;
@@ -503,4 +503,4 @@ TEST(GameRulesNames, SkinFromName) {
     for (const auto& c : cases) EXPECT_EQ(AI::SkinFromName(c.first), c.second) << c.first;
 }
 
-}  // namespace
+}  // namespace gamerules_test

@@ -16,7 +16,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/text/textids.h"
 
-namespace {
+namespace raceend_test {
 
 // A race whose clock and tables the test sets.
 class ResultRace : public Race {
@@ -403,4 +403,4 @@ TEST_F(RaceEndTest, TheFinishIsAnnouncedWithTheLocalPlayersPlace) {
     CallTrace_SetHook({});
 }
 
-}  // namespace
+}  // namespace raceend_test

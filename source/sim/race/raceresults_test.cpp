@@ -10,7 +10,7 @@
 #include "source/sim/network/netraceresult.h"
 #include "source/sim/simulation/simulation.h"
 
-namespace {
+namespace raceresults_test {
 
 class RaceResultsTest : public leveltest::LevelTest {
 protected:
@@ -207,4 +207,4 @@ TEST_F(RaceResultsTest, Criteria) {
     }
 }
 
-}  // namespace
+}  // namespace raceresults_test

@@ -5,7 +5,7 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 
-namespace {
+namespace rewardsmanager_test {
 
 class RewardsTest : public leveltest::LevelTest {};
 
@@ -66,4 +66,4 @@ TEST_F(RewardsTest, MedalsPayInCareersOnly) {
     EXPECT_TRUE(BoxSays("medal<=kMedalGold"));
 }
 
-}  // namespace
+}  // namespace rewardsmanager_test

@@ -6,7 +6,7 @@
 
 #include "source/sim/gob_manager/leveltestkit_test.h"
 
-namespace {
+namespace tournament_test {
 
 class TournamentTest : public leveltest::LevelTest {
 protected:
@@ -195,4 +195,4 @@ TEST_F(TournamentTest, GlobalsAndMedals) {
     EXPECT_EQ(GetCareerEvent(3, 0), nullptr);
 }
 
-}  // namespace
+}  // namespace tournament_test

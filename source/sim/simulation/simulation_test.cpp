@@ -30,7 +30,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 
-namespace {
+namespace simulation_test {
 
 struct Receiver : CEventObject {
     void HandleMessage(EventMessage*) override {}
@@ -122,7 +122,9 @@ TEST_F(SimTest, FrameCatchesUpAtMostFifteenSteps) {
         Sim_RunFrame();
         EXPECT_EQ(SimClock::Get().GetTicks() - before, expected);
         EXPECT_EQ(count("Bench_Update"), expected);
-        if (expected) EXPECT_EQ(args[trace.size() - 1], expected - 1);  // the step index in the frame
+        if (expected) {
+            EXPECT_EQ(args[trace.size() - 1], expected - 1);
+        }  // the step index in the frame
     }
     EXPECT_FALSE(SimClock::Get().IsBehind());
 }
@@ -417,8 +419,6 @@ TEST_F(SimTest, TimerDrivenRaceIsIdenticalRunToRun) {
     EXPECT_EQ(first, second);
 }
 
-}  // namespace
-
 TEST_F(SimTest, FCyclesAntiPhysicsAndFreezesTheStepWhileOn) {
     AntiPhysics* anti = antiPhysics();
     ASSERT_NE(anti, nullptr);
@@ -465,3 +465,5 @@ TEST_F(SimTest, AntiPhysicsLevelEndGivesBackEveryReference) {
     EXPECT_EQ(eventManager()->GetRegistrationCount(EVENT_ANTIPHYSICS), 0);
     for (auto& box : boxes) EXPECT_EQ(box.find("Not all events deregistered properly!"), std::string::npos) << box;
 }
+
+}  // namespace simulation_test

@@ -19,7 +19,7 @@
 #include "tools/datakit/lib/aipaths.h"
 #include "tools/datakit/lib/course.h"
 
-namespace {
+namespace aipath_test {
 
 using datakit::AiNetworkSpec;
 using datakit::AiPathsFault;
@@ -267,9 +267,12 @@ TEST_F(AIPathTest, ReaderFaultsAndCorrections) {
         ASSERT_TRUE(datakit::AiPathsByName(c.shape, c.fault, &bytes));
         std::string log = Load(bytes);
         EXPECT_EQ(nets[0].getPathCount(), c.paths) << c.fault;
-        if (std::string(c.fault) == "counts-past-end")
+        if (std::string(c.fault) == "counts-past-end") {
             EXPECT_NE(log.find("aipaths.dat: path record at offset"), std::string::npos) << log;
-        if (std::string(c.fault) == "301-paths") EXPECT_NE(log.find("path P1 refused"), std::string::npos);
+        }
+        if (std::string(c.fault) == "301-paths") {
+            EXPECT_NE(log.find("path P1 refused"), std::string::npos);
+        }
     }
     // The one-segment record is read past: the next one is read whole.
     nets = std::make_unique<AI::AINetwork[]>(2);
@@ -470,4 +473,4 @@ TEST_F(AIPathTest, RecorderWritesEveryThirtyTicks) {
     }
 }
 
-}  // namespace
+}  // namespace aipath_test

@@ -11,7 +11,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/text/textsys.h"
 
-namespace {
+namespace aisplinepath_test {
 
 class SplinePathTest : public testing::Test {
 protected:
@@ -198,4 +198,4 @@ TEST_F(SplinePathTest, BadCallsAssertAndInactiveFollowersStay) {
     EXPECT_TRUE(Asserted("No AI Path set!"));
 }
 
-}  // namespace
+}  // namespace aisplinepath_test

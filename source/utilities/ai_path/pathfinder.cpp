@@ -14,9 +14,6 @@ namespace AI {
 
 namespace {
 
-enum { kSlotGameRules = 17 };
-
-
 float GroundDistance(const Segment* a, const Segment* b) {
     float dx = a->x - b->x, dz = a->z - b->z;
     return std::sqrt(dx * dx + dz * dz);

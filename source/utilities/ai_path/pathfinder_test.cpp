@@ -12,7 +12,7 @@
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/ai_path/weightedgraph.h"
 
-namespace {
+namespace pathfinder_test {
 
 // A straight path from a to b with n segment points; owned by the network it joins.
 AI::Path* Line(const float a[3], const float b[3], int n, int difficulty = 0, float best = 0) {
@@ -275,4 +275,4 @@ TEST_F(PathFinderTest, LookAheadPositionFollowsTheOffsetSet) {
     EXPECT_EQ(origin[0] + origin[1] + origin[2], 0.0f);
 }
 
-}  // namespace
+}  // namespace pathfinder_test

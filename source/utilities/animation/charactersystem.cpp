@@ -198,14 +198,14 @@ void CharacterSystem::LoadArrestActors() {
         AllocSequences(numSequences);
         for (int s = 1; s <= numSequences; ++s) {
             m_curSequence = s - 1;
-            char section[16];
+            char section[24];  // room for any number
             std::snprintf(section, sizeof section, "sequence%d", s);
             int32_t members = 0;
             ini.GetInt(section, "numActors", &members);
             SSASSERT(members > 0, "Invalid Sequence");
             members = ArrestCountWithin(path, section, members);
             for (int m = 1; m <= members; ++m) {
-                char key[16];
+                char key[24];
                 std::snprintf(key, sizeof key, "actorId%d", m);
                 int32_t id = -1;
                 ini.GetInt(section, key, &id);

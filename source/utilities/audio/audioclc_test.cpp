@@ -9,7 +9,7 @@
 #include "source/utilities/audio/audiotestkit_test.h"
 #include "source/utilities/audio/pc/audio.h"
 
-namespace {
+namespace audioclc_test {
 
 using audiotest::AudioTest;
 
@@ -250,7 +250,9 @@ TEST_F(AudioClcTest, SpecialCamerasPlayTheirOwnSoundOnSlot12) {
         AudioClc_Update();  // kept alive from one update to the next
         EXPECT_EQ(Slot(12).patch, c.patch) << c.camera;
         EXPECT_FLOAT_EQ(SNDI_master * 127.0f, c.camera == 4 ? 120.0f : 0.0f) << "set once, on entering";
-        if (c.patch >= 0) EXPECT_NE(Voice(Slot(12).voice), nullptr);
+        if (c.patch >= 0) {
+            EXPECT_NE(Voice(Slot(12).voice), nullptr);
+        }
     }
     gCameraDirectors[0] = nullptr;
 }
@@ -322,4 +324,4 @@ TEST_F(AudioClcTest, PauseResumeAndRestartSetTheMasterVolume) {
     EXPECT_FLOAT_EQ(SNDI_master * 127.0f, 120.0f);
 }
 
-}  // namespace
+}  // namespace audioclc_test

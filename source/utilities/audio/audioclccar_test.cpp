@@ -18,7 +18,7 @@
 #include "pc/tarn/filesys.h"
 #include "tools/datakit/lib/big.h"
 
-namespace {
+namespace audioclccar_test {
 
 using audiotest::AudioTest;
 
@@ -221,8 +221,12 @@ TEST_F(AudioCarTest, SirensAlternateTheirTwoPatchesAndHoldWhenMuted) {
         }
         ASSERT_GE(runs.size(), 3u);
         for (auto [patch, length] : runs) {
-            if (patch == 0) EXPECT_TRUE(length >= 240 && length <= 359) << length;
-            if (patch == 1) EXPECT_TRUE(length >= 120 && length <= 179) << length;
+            if (patch == 0) {
+                EXPECT_TRUE(length >= 240 && length <= 359) << length;
+            }
+            if (patch == 1) {
+                EXPECT_TRUE(length >= 120 && length <= 179) << length;
+            }
         }
         EXPECT_EQ(On(78).back().volume, 127);
     }
@@ -748,4 +752,4 @@ TEST_F(AudioCloseCarTest, TheHelicopterAndExplosions) {
     }
 }
 
-}  // namespace
+}  // namespace audioclccar_test

@@ -397,7 +397,7 @@ void AudioClc_UpdateSoundPoints(Car_tObj* car) {
         CameraPosition(0, listener);
     else
         car->GetPosition(listener);
-    const uint32_t fromCar = cameraListens ? 0 : kEmitterFromCar;
+    const uint32_t fromCar = cameraListens ? 0u : uint32_t(kEmitterFromCar);
     for (int i = 0; i < gNumSoundPoints; ++i) {
         SoundPoint& p = gSoundPoints[i];
         const bool enabled = PlaysOnLap(p, car);
@@ -414,11 +414,11 @@ void AudioClc_UpdateSoundPoints(Car_tObj* car) {
                             p.dist, maxVolume, minVolume};
         bool fired = false;
         if (enabled && !p.oneshot) {
-            r.flags = kEmitterFromCar | kEmitterLooping | (p.playcode == -3 ? kEmitterUnplaced : 0) | kEmitterKind1;
+            r.flags = kEmitterFromCar | kEmitterLooping | (p.playcode == -3 ? uint32_t(kEmitterUnplaced) : 0u) | kEmitterKind1;
             AudioClc_PlayEmitter(r);
         } else if (enabled && int(RAND_get() % 1000) > p.density) {
             if (!(p.playcode == -5 && p.inside)) {
-                r.flags = kEmitterOneShot | (p.playcode == -3 ? kEmitterUnplaced : 0) | kEmitterKind1 | fromCar;
+                r.flags = kEmitterOneShot | (p.playcode == -3 ? uint32_t(kEmitterUnplaced) : 0u) | kEmitterKind1 | fromCar;
                 r.patch = AudioClc_PickSoundPointSfx(&p);
                 AudioClc_PlayEmitter(r);
             }

@@ -6,7 +6,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audiotestkit_test.h"
 
-namespace {
+namespace audioclcpos_test {
 
 using audiotest::AudioTest;
 
@@ -142,8 +142,12 @@ TEST_F(AudioPosTest, OneShotsTakeTheSlotOfTheirKindInTheOtherTable) {
         const int before = Playing();
         AudioClc_PlayEmitterAt(kEmitterOneShot | c.kinds, AudioClc_NewEmitterId(), 4, 100, 127, 0, 0, 0, 0, 0, 0, 10);
         EXPECT_EQ(Playing(), before + (c.slot >= 0 ? 1 : 0));
-        if (c.slot >= 0) EXPECT_GT(gSoundSlots[1][c.slot].voice, 0);
-        if (c.slot >= 0) EXPECT_EQ(gSoundSlots[0][c.slot].voice, -1);
+        if (c.slot >= 0) {
+            EXPECT_GT(gSoundSlots[1][c.slot].voice, 0);
+        }
+        if (c.slot >= 0) {
+            EXPECT_EQ(gSoundSlots[0][c.slot].voice, -1);
+        }
     }
     // At the audible distance: silent; one unit closer: about the minimum volume.
     SND_stop(gSoundSlots[1][113].voice);
@@ -210,4 +214,4 @@ TEST_F(AudioPosTest, DelayedSoundsWaitTheirTicksAndTheQueueHolds20) {
     EXPECT_EQ(Playing(), 0);
 }
 
-}  // namespace
+}  // namespace audioclcpos_test

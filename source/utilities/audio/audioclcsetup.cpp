@@ -282,7 +282,10 @@ void AudioClc_ReadTriggerEvents() { ReadTriggerEventFile(TrackFile("audtrigs.ini
 void AudioClc_ReadBoomObjects() {
     char path[PathSystem::kPathSize];
     SystemManager* manager = systemManager();
-    std::snprintf(path, sizeof(path), "%sboomobj.ini", manager ? manager->GetPathSystem()->GetPath(5) : "");
+    // A folder too long for the name has no file to read.
+    if (std::snprintf(path, sizeof(path), "%sboomobj.ini", manager ? manager->GetPathSystem()->GetPath(5) : "") >=
+        int(sizeof(path)))
+        return;
     ReadBoomFile(path);
 }
 

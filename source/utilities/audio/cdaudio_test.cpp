@@ -17,7 +17,7 @@
 #include "tools/datakit/lib/guilayout.h"
 #include "tools/datakit/lib/guimsgbox.h"
 
-namespace {
+namespace cdaudio_test {
 
 // The boxes that ask (the "Please Wait" boxes end themselves) are noted and answered in turn,
 // as a player would, when their modal run begins.
@@ -178,4 +178,4 @@ TEST_F(CDAudioTest, TheMixerVolumeAndTheDuckUnderSpeech) {
     vehicleManager()->SetSimpleModelMode(false);
 }
 
-}  // namespace
+}  // namespace cdaudio_test

@@ -37,6 +37,7 @@ uint32_t Speech::ms_maskY[6] = {1, 2, 4, 8, 16, 32};
 uint32_t Speech::ms_maskZ[4] = {2, 8, 4, 32};
 uint32_t (*Speech::ms_random)() = RAND_get;
 int (*Speech::ms_queueFile)(int32_t, int32_t, const char*, int32_t) = SNDSTRM_queuefile;
+void (*Speech::ms_radioWatcher)(const Request& request) = nullptr;
 
 namespace {
 

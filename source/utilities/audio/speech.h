@@ -131,11 +131,12 @@ public:
     };
     const Bank& GetBank(int i) const { return m_banks[i]; }
 
-    // The last police-radio report, as its sender gave it.
+    // A police-radio report, as its sender gave it.
     struct Request {
         int kind, unit, n, location, speed;
     };
-    const Request& LastRequest() const { return m_last; }
+    // Where a test sees each report as it is asked for: the game sets none.
+    static void (*ms_radioWatcher)(const Request& request);
 
     // The unit masks, shuffled at every level start.
     static uint32_t ms_maskX[6], ms_maskY[6], ms_maskZ[4];
@@ -195,7 +196,6 @@ private:
     uint8_t m_helicopterRefused[2] = {};
     uint8_t m_roadblockRefused[2] = {};
     uint8_t m_muted = 0;
-    Request m_last = {-1, -1, 0, 0, 0};
     Bank m_banks[kNumBanks];
 };
 

@@ -15,7 +15,7 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/speech.h"
 
-namespace {
+namespace speech_test {
 
 struct Posted {
     int event;
@@ -688,4 +688,4 @@ TEST_F(SpeechTest, LevelStartShufflesTheUnitsTogether) {
     talk->LevelDeInit();
 }
 
-}  // namespace
+}  // namespace speech_test

@@ -147,7 +147,7 @@ bool Speech::RadioSimpleKind(int kind, const RadioLine& l) {
 
 void Speech::PoliceRadio(int kind, int u, int, int, int, int colour, int carMask, int speed, int n, int,
                          int location) {
-    m_last = Request{kind, u, n, location, speed};
+    if (ms_radioWatcher) ms_radioWatcher(Request{kind, u, n, location, speed});
     CallTrace_Note("Speech::PoliceRadio", kind);
     int v = FilterSuspectMask(carMask);
     GameRules* rules = gameRules();

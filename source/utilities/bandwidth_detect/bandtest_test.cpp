@@ -13,7 +13,7 @@
 #include "port/win/win.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace bandtest_test {
 
 using Sock::SimNet;
 
@@ -172,8 +172,6 @@ TEST_F(BandTestTest, ShortAndTruncatedResponsesAreRejected) {
     Sock::WSACleanup();
 }
 
-}  // namespace
-
 // The probe over real raw sockets, on the chain of network namespaces that
 // tools/racedemo/bandchain.sh builds and names the server of: the player at 10.1.0.2/16, a
 // router inside that /16, one outside it, then the server. Real routers answer in real time,
@@ -198,3 +196,5 @@ TEST(BandTestChain, FindsTheRouterBeyondOurNetworkAndMeasures) {
                              "About to call setsockopt with IP_TTL = 3", "Average ping time to external router"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
+
+}  // namespace bandtest_test

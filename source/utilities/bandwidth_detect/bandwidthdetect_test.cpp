@@ -11,7 +11,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace bandwidthdetect_test {
 
 std::string HistoryPath() { return Fs_MapPath((std::string(GetSaveDataPath()) + "bandwidthhistory.txt").c_str()); }
 
@@ -118,4 +118,4 @@ TEST_F(BandwidthDetectTest, CloseStopsARunningProbeAndItsSocketsAreClosed) {
     EXPECT_EQ(BandwidthDetect::GetUpKbps(), 0);
 }
 
-}  // namespace
+}  // namespace bandwidthdetect_test

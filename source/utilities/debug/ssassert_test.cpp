@@ -10,7 +10,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "tests/support/freshdeath.h"
 
-namespace {
+namespace ssassert_test {
 
 // Answers every box with a fixed button and keeps what was shown.
 class BoxRecorder {
@@ -171,4 +171,4 @@ TEST(AssertsDeathTest, AbortEndsTheRunWithAFailureCode) {
         testing::ExitedWithCode(kExitAbnormal), "");
 }
 
-}  // namespace
+}  // namespace ssassert_test

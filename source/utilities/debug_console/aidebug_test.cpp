@@ -9,7 +9,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace aidebug_test {
 
 using aitest::PlacedCop;
 using aitest::PlacedRacer;
@@ -102,14 +102,14 @@ TEST_F(AIDebugPoliceTest, RoadblockCommandsForceAChaseAndTheOverridesStay) {
 TEST_F(AIDebugPoliceTest, ARoadblockCommandGoesThroughTheCopsOwnStart) {
     // The cop itself refuses a human who has finished: the dispatcher is never asked.
     human->setFinished(true);
-    const int asked = d->lastJoinRequest().count;
+    const int asked = joins.last().count;
     EXPECT_EQ(Select(page, AIDebug::kCopSpikeRoadblock), 0);
     EXPECT_EQ(d->getNumActiveChases(), 0);
-    EXPECT_EQ(d->lastJoinRequest().count, asked);
+    EXPECT_EQ(joins.last().count, asked);
     human->setFinished(false);
     Select(page, AIDebug::kCopSpikeRoadblock);
-    EXPECT_EQ(d->lastJoinRequest().count, asked + 1);
-    EXPECT_EQ(d->lastJoinRequest().cop, cop);
+    EXPECT_EQ(joins.last().count, asked + 1);
+    EXPECT_EQ(joins.last().cop, cop);
     EXPECT_EQ(d->getNumActiveChases(), 1);
 }
 
@@ -159,4 +159,4 @@ TEST(AIDebugPage, WithoutARaceEveryCommandDoesNothing) {
     EXPECT_FALSE(AI::CopDispatcher::instance()->freezeCops());
 }
 
-}  // namespace
+}  // namespace aidebug_test

@@ -20,7 +20,7 @@
 #include "source/utilities/debug_console/cameraselector.h"
 #include "source/utilities/debug_console/menusys.h"
 
-namespace {
+namespace cameradebug_test {
 
 enum { kDown = 208, kLeft = 203, kRight = 205, kEnter = 28, kEscape = 1, kTab = 15 };
 
@@ -547,4 +547,4 @@ TEST_F(CameraConfigTest, MissingBirdExtraSectionsAndNoDirector) {
     gCameraDirectors[0] = saved;
 }
 
-}  // namespace
+}  // namespace cameradebug_test

@@ -10,7 +10,7 @@
 #include "source/utilities/debug_console/menusys.h"
 #include "source/utilities/render_util/renderobject.h"
 
-namespace {
+namespace menu_test {
 
 // A row of one text, or a label (never focused), of a fixed height; it notes its callbacks.
 class TestItem : public cMenuItem {
@@ -331,4 +331,4 @@ TEST_F(DebugMenuDrawTest, BoxesAreNineQuadsUnlessTheBackgroundIsOff) {
     sys.Close();
 }
 
-}  // namespace
+}  // namespace menu_test

@@ -293,13 +293,16 @@ TEST_F(ProfilerTest, ColumnsStayApartAtTheLargeFont) {
     ASSERT_FALSE(gGlyphs.empty());
     std::sort(gGlyphs.begin(), gGlyphs.end());
     for (size_t i = 1; i < gGlyphs.size(); ++i)
-        if (gGlyphs[i].first == gGlyphs[i - 1].first)
+        if (gGlyphs[i].first == gGlyphs[i - 1].first) {
             EXPECT_GE(gGlyphs[i].second, gGlyphs[i - 1].second + glyphWidth - 1e-3f) << "row at y " << gGlyphs[i].first;
+        }
     // Each bar starts after its row's percentage.
     ASSERT_FALSE(quads.empty());
     for (const Quad& q : quads)
         for (const auto& [y, x] : gGlyphs)
-            if (std::fabs(y - q.v[0].y) < 10.0f) EXPECT_GE(q.v[0].x, x + glyphWidth) << "bar of the row at y " << y;
+            if (std::fabs(y - q.v[0].y) < 10.0f) {
+                EXPECT_GE(q.v[0].x, x + glyphWidth) << "bar of the row at y " << y;
+            }
 }
 
 }  // namespace profiler_test

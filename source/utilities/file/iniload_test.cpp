@@ -10,7 +10,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/big.h"
 
-namespace {
+namespace iniload_test {
 
 struct Item {
     std::string name, value;
@@ -98,4 +98,4 @@ TEST_F(IniLoad, FilesComeFromMountedArchives) {
     EXPECT_TRUE(FILESYS_unmountbigsync(mount, 99));
 }
 
-}  // namespace
+}  // namespace iniload_test

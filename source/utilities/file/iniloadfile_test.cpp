@@ -7,7 +7,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "source/utilities/file/iniload.h"
 
-namespace {
+namespace iniloadfile_test {
 
 struct IniLoadFileTest : filetestkit::FileSystemTest {
     void SetUp() override {
@@ -144,4 +144,4 @@ TEST_F(IniLoadFileTest, FullCacheReplacesAnUnusedFile) {
     IniCache_Release(extra);
 }
 
-}  // namespace
+}  // namespace iniloadfile_test

@@ -17,7 +17,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 
-namespace {
+namespace pathsystem_test {
 
 const char kKey1[] = "HKEY_LOCAL_MACHINE\\Software\\Qv Games\\Korvane Zelmora 2";
 const char kKey2[] = "HKEY_LOCAL_MACHINE\\Software\\Qv Games\\Korvane Ombrevive 2";
@@ -148,4 +148,4 @@ TEST(PathMath, AlignAndPowers) {
     }
 }
 
-}  // namespace
+}  // namespace pathsystem_test

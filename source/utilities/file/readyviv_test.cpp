@@ -9,7 +9,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/big.h"
 
-namespace {
+namespace readyviv_test {
 
 using datakit::BigEntry;
 using datakit::BigOptions;
@@ -163,4 +163,4 @@ TEST_F(ReadyVivTest, UnsoundArchivesAreRefusedAndNotCached) {
     EXPECT_EQ(ReadyViv_CachedCount(), 0);
 }
 
-}  // namespace
+}  // namespace readyviv_test

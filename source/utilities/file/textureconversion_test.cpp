@@ -24,7 +24,7 @@
 #include "vexl/device.h"
 #include "vexl/testenv_test.h"
 
-namespace {
+namespace textureconversion_test {
 
 using datakit::Bytes;
 using datakit::ShapeSpec;
@@ -342,6 +342,16 @@ TEST_F(TexConvTest, AlphaClassOfEachKindOfArt) {
         EXPECT_EQ(TextureConversion::AlphaClass(shp, true), c.examined) << c.what;
         EXPECT_EQ(TextureConversion::AlphaClass(shp, false), c.blind) << c.what;
     }
+    // A colour table's entries may lie at any byte of the bank: here apart, at an odd one.
+    ShapeSpec s = Shape("odd", 0x79, 2, 1);
+    s.pixels = Bytes(1);
+    s.clutType = SHP_CLUT8888;
+    s.clutEntries = 2;
+    s.clut = px32({0xFF000000, 0xFE000000});
+    s.clutApart = s.apartAtOddByte = true;
+    Bytes bank = BuildBank({s});
+    ASSERT_EQ(uintptr_t(SHAPE_data(SHAPE_findclut(SHAPE_pointer(bank.data(), 0)))) % 2, 1u);
+    EXPECT_EQ(TextureConversion::AlphaClass(SHAPE_pointer(bank.data(), 0), true), TC_ALPHA_GRADED);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -591,10 +601,6 @@ TEST_F(TexConvTest, AtlasCompanionsFollowTheScaledImage) {
     }
     for (int i = 0; i < 21; ++i) EXPECT_EQ(reinterpret_cast<const SHAPEBANK*>(out.data())->entry[i].offset % 16, 0u);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(TexConvTest, AnAtlasIsOneImageWithOneByOneCompanions) {
     TextureConversion tc;
@@ -907,4 +913,4 @@ TEST_F(TexConvTest, DirectoryConversionWritesBanksAndArchives) {
     EXPECT_FALSE(Exists("out/sub/notes.txt"));
 }
 
-}  // namespace
+}  // namespace textureconversion_test

@@ -18,7 +18,7 @@
 #include "source/utilities/input/carinput.h"
 #include "source/utilities/input/inputmediator.h"
 
-namespace {
+namespace carinput_test {
 
 // Records every input event it hears, beside the handler.
 struct Listener : CEventObject {
@@ -257,4 +257,4 @@ TEST_F(CarInputTest, MusicReleaseAtExactlyTenCountsDoesNothing) {
     EXPECT_EQ(40, audio()->GetMusicVolume());
 }
 
-}  // namespace
+}  // namespace carinput_test

@@ -10,8 +10,9 @@
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/platformtestenv_test.h"
+#include "tests/support/calllog.h"
 
-namespace {
+namespace forcefeedback_test {
 
 const char kDefinitions[] =
     "[joystick 0]\n"
@@ -50,7 +51,7 @@ protected:
         PlatformEnv::SetUp();
         PCDevice_ForgetForceFeedback();
         // The effect lookups count creations from the start of the record: start it empty.
-        Dinput_ClearCalls();
+        calls_.clear();
         std::string folder = Fs_Root() + "/install/Controllers";
         Fs_MakeDirs(folder);
         Write(folder + "/definitions.ini", kDefinitions);
@@ -83,24 +84,24 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
     // The platform's number of the effect created k-th in the recorded calls.
-    static int Effect(int k) {
-        for (const DinputCall& c : Dinput_Calls())
+    int Effect(int k) const {
+        for (const DinputCall& c : calls_.calls())
             if (c.name == "CreateEffect" && k-- == 0) return c.effect;
         return -2;
     }
     // The last gain (percent) an effect was created or changed with; -1 when none.
-    static int Gain(int k) {
+    int Gain(int k) const {
         const int effect = Effect(k);
         int gain = -1;
-        for (const DinputCall& c : Dinput_Calls())
+        for (const DinputCall& c : calls_.calls())
             if (c.effect == effect && (c.name == "CreateEffect" || c.name == "SetParameters") && (c.arg & DIEP_GAIN))
                 gain = int(c.params.gain / 100);
         return gain;
     }
-    static int Period(int k) {
+    int Period(int k) const {
         const int effect = Effect(k);
         int period = -1;
-        for (const DinputCall& c : Dinput_Calls())
+        for (const DinputCall& c : calls_.calls())
             if (c.effect == effect && c.params.typeSpecific.size() >= sizeof(DIPERIODIC) && (c.arg & DIEP_TYPESPECIFICPARAMS)) {
                 DIPERIODIC p;
                 std::memcpy(&p, c.params.typeSpecific.data(), sizeof(p));
@@ -109,13 +110,14 @@ protected:
         return period;
     }
     // Whether the effect's last start or stop was a start.
-    static bool Playing(int k) {
+    bool Playing(int k) const {
         const int effect = Effect(k);
         bool playing = false;
-        for (const DinputCall& c : Dinput_Calls())
+        for (const DinputCall& c : calls_.calls())
             if (c.effect == effect && (c.name == "Start" || c.name == "Stop")) playing = c.name == "Start";
         return playing;
     }
+    CallLog<DinputCall, Dinput_SetCallWatcher> calls_;
 };
 
 TEST_F(ForceFeedbackTest, WheelSpringRumbleAndBump) {
@@ -151,9 +153,9 @@ TEST_F(ForceFeedbackTest, WheelSpringRumbleAndBump) {
 TEST_F(ForceFeedbackTest, ResetFollowsTheGameRules) {
     StartWith({Device("defaultwheel", kWheel, true)});
     gameRules()->SetData(kOptionsP1Vib, 0);
-    Dinput_ClearCalls();
+    calls_.clear();
     PCDevice_ResetForceFeedback();
-    EXPECT_TRUE(Dinput_Calls().empty());
+    EXPECT_TRUE(calls_.calls().empty());
     gameRules()->SetData(kOptionsP1Vib, 1);
     PCDevice_ResetForceFeedback();
     EXPECT_EQ(Gain(kSpring), 25);
@@ -162,9 +164,9 @@ TEST_F(ForceFeedbackTest, ResetFollowsTheGameRules) {
 
 TEST_F(ForceFeedbackTest, NoForcesWithoutAForceDevice) {
     StartWith({Device("defaultwheel", kWheel, false)});
-    Dinput_ClearCalls();
+    calls_.clear();
     Force(1.0f, 2, 50.0f, 100.0f);
-    EXPECT_TRUE(Dinput_Calls().empty());
+    EXPECT_TRUE(calls_.calls().empty());
     EXPECT_EQ(PCDevice_FindForceDevice(), -1);
 }
 
@@ -187,11 +189,11 @@ TEST_F(ForceFeedbackTest, ANewForceDeviceStartsAgain) {
     bool enabled = false;
     EXPECT_EQ(Controllers::ControllerList::Get()->GetForceDevice(&enabled), kWheelDevice + 1);
     EXPECT_TRUE(enabled);
-    Dinput_ClearCalls();
+    calls_.clear();
     std::string log = Force(1.0f, 1, 0.0f, 0.0f);
     EXPECT_NE(log.find("unable to load ini file"), std::string::npos) << "the tuning is read again";
     int created = 0;
-    for (const DinputCall& c : Dinput_Calls())
+    for (const DinputCall& c : calls_.calls())
         if (c.name == "CreateEffect") {
             EXPECT_EQ(c.device, kWheelDevice + 1);
             ++created;
@@ -322,7 +324,9 @@ TEST(ControllerTablesTest, NamesAndDirections) {
     for (const Hat& h : hats) {
         EXPECT_EQ(Controllers::PovValueToDirection(h.value), h.direction) << h.value;
         EXPECT_STREQ(Controllers::PovValueName(h.value), h.name);
-        if (h.direction) EXPECT_EQ(Controllers::DirectionToPovValue(h.direction), h.value);
+        if (h.direction) {
+            EXPECT_EQ(Controllers::DirectionToPovValue(h.direction), h.value);
+        }
     }
     EXPECT_EQ(Controllers::ParseDirectionWord("LEFT"), 3u);
     EXPECT_EQ(Controllers::ParseDirectionWord("sideways"), 0u);
@@ -332,4 +336,4 @@ TEST(ControllerTablesTest, NamesAndDirections) {
     EXPECT_EQ(std::strlen(stick.GetName()), 63u);
 }
 
-}  // namespace
+}  // namespace forcefeedback_test

@@ -14,9 +14,10 @@
 #include "source/utilities/input/carinput.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
+#include "tests/support/calllog.h"
 #include "tools/datakit/lib/rumble.h"
 
-namespace {
+namespace inputmediator_test {
 
 enum { kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyR = 0x13, kKeyB = 0x30, kKeyA = 0x1E, kKeyQ = 0x10, kKeyW = 0x11 };
 
@@ -71,11 +72,12 @@ protected:
         return int(std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == name; }));
     }
     int CabinetCalls(const char* text) const {
-        const auto& all = QXMInputRaw_Calls();
+        const std::vector<std::string> all = cabinet_.calls();
         return int(std::count(all.begin(), all.end(), std::string(text)));
     }
     CInputMediator* input = nullptr;
     std::vector<std::pair<std::string, int>> calls;
+    CabinetCallLog cabinet_;
 };
 
 TEST_F(InputMediatorTest, SteeringKeysAndAxes) {
@@ -247,7 +249,7 @@ TEST_F(InputMediatorTest, OperatorCombinations) {
     Poll();
     EXPECT_EQ(0u, gOperatorAbort) << "not in a network game";
     netgame()->SetState(false, false);
-    QXMInputRaw_ClearCalls();
+    cabinet_.clear();
     QXMInputRaw_SetScriptInput(0, 0, 0, 0x20110);
     Poll();
     EXPECT_EQ(1, CabinetCalls("ResetImmersion"));
@@ -309,4 +311,4 @@ TEST_F(InputMediatorTest, RumbleValuesReplaceTheDefaults) {
     gRumbleValues = RumbleValues{};
 }
 
-}  // namespace
+}  // namespace inputmediator_test

@@ -194,8 +194,8 @@ void LoadTuning() {
     GameSystem* system = manager ? manager->GetSystem(1) : nullptr;
     const char* folder = system ? static_cast<PathSystem*>(system)->GetPath(kCarsFolder) : "";
     char path[260];
-    std::snprintf(path, sizeof(path), "%sCarAdjust.ini", folder);
-    if (!FCache_FileExists(path)) {
+    const bool named = std::snprintf(path, sizeof(path), "%sCarAdjust.ini", folder) < int(sizeof(path));
+    if (!named || !FCache_FileExists(path)) {
         DEBUGPRINTF("unable to load ini file '%s %s'\n", "CarAdjust.ini", path);
     } else {
         IniLoadFile ini(path);

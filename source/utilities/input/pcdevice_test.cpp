@@ -7,7 +7,7 @@
 #include "source/sim/race/playersetup.h"
 #include "source/utilities/input/inputmediator.h"
 
-namespace {
+namespace pcdevice_test {
 
 // A joystick's state as the device slots hold it.
 struct JoyState {
@@ -174,4 +174,4 @@ TEST(AxisDeadZoneTableTest, UpdatesFillsAndStopsWhenFull) {
     EXPECT_EQ(t.mCount, 32u);
 }
 
-}  // namespace
+}  // namespace pcdevice_test

@@ -63,7 +63,7 @@ void Replay::Record(int player, const DriverInput* input) {
         Streamer* streamer = track();
         e.compartment = uint8_t(streamer ? streamer->GetPlayerCompartment(player) : 0);
         const bool forward = streamer && streamer->IsPlayerForward(player);
-        e.input.buttons = (e.input.buttons & ~kInputReplayDirection) | (forward ? kInputReplayDirection : 0);
+        e.input.buttons = (e.input.buttons & ~kInputReplayDirection) | (forward ? uint32_t(kInputReplayDirection) : 0u);
         if (const Newton* body = FirstCarBody()) e.m_playerx = Newton::Getposition(body)[0];
         ++m_Index;
     }

@@ -76,7 +76,7 @@ TEST_F(ReplayTest, PlaysBackEveryRecordedInputWithTheStreamersLookAhead) {
         DriverInput out;
         ASSERT_TRUE(r->Play(0, &out)) << step;
         DriverInput want = Input(step);
-        want.buttons |= step / 300 % 2 == 0 ? kInputReplayDirection : 0;
+        want.buttons |= step / 300 % 2 == 0 ? uint32_t(kInputReplayDirection) : 0u;
         ASSERT_TRUE(Same(out, want)) << step;
         if (step + 1 < 1000) {
             r->GetStreamerState(0, &compartment, &forward);

@@ -9,7 +9,7 @@
 
 #include "port/fs/path.h"
 
-namespace {
+namespace auditrecord_test {
 
 // Each test runs in a fresh working folder of its own.
 struct AuditRecordTest : testing::Test {
@@ -73,4 +73,4 @@ TEST_F(AuditRecordTest, AFileThatCannotBeOpenedIsSkipped) {
     rmdir("Aduits.txt");
 }
 
-}  // namespace
+}  // namespace auditrecord_test

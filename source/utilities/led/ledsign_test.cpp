@@ -15,7 +15,7 @@
 #include "port/win/datetime.h"
 #include "source/utilities/debug/ssassert.h"
 
-namespace {
+namespace ledsign_test {
 
 // Keeps every write to the port with the virtual time it happened at, and counts the flushes.
 class PortRecorder : public SerialTap {
@@ -225,4 +225,4 @@ TEST(LEDSign, OpenSetsTheTerminalTo9600WithTwoStopBits) {
     ::close(master);
 }
 
-}  // namespace
+}  // namespace ledsign_test

@@ -12,15 +12,13 @@
 
 #include "cmn/tarn/vecmath.h"
 
-namespace {
+namespace mathkrv_test {
 
 const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 void ExpectNear(const float* expected, const float* actual, int n, float tol, const char* what) {
     for (int i = 0; i < n; ++i) EXPECT_NEAR(expected[i], actual[i], tol) << what << " element " << i;
 }
-
-}  // namespace
 
 TEST(MathKrv, NormalizeReturnsTheLength) {
     float v[3] = {3, 0, 4};
@@ -259,3 +257,5 @@ TEST(MathKrv, AcosAndClampOnTheirBounds) {
     } cases[] = {{-0.25f, -0.25f}, {-0.3f, -0.25f}, {0.25f, 0.25f}, {0.26f, 0.25f}, {0.1f, 0.1f}};
     for (const auto& c : cases) EXPECT_EQ(Math_ClampFloat(c.v, -0.25f, 0.25f), c.want) << c.v;
 }
+
+}  // namespace mathkrv_test

@@ -19,7 +19,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/text/textsys.h"
 
-namespace {
+namespace memclass_test {
 
 // The heap is built once per process, as in the game.
 struct MemClassTest : testing::Test {
@@ -202,4 +202,4 @@ TEST_F(MemClassTest, ReportsPrintTheirLines) {
     EXPECT_EQ(out.find("MB_SAVELOAD"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace memclass_test

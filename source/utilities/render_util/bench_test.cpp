@@ -21,7 +21,7 @@
 #include "tools/datakit/lib/renderobjects.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace bench_test {
 
 // The systems started over a folder of demo tracks, track 0 current, a human car of our own.
 class BenchTest : public filetestkit::FileSystemTest {
@@ -110,7 +110,7 @@ TEST_F(BenchTest, RecordingWritesTheMinuteOnceAndPlayingMovesTheCarAlongIt) {
 TEST_F(BenchTest, AMissingOrShortPathPlaysNothingAndBothOptionsWorkTogether) {
     ArgManager::SetFlag(ARG_DOBENCH, 1);
     car.m_body->position[0] = 5.0f;
-    for (int i = 0; i < kBenchRecords + 10; ++i) Bench_Update(0);
+    for (int i = 0; i < int(kBenchRecords) + 10; ++i) Bench_Update(0);
     EXPECT_EQ(car.m_body->position[0], 5.0f);
     EXPECT_EQ(Said(), "");
 
@@ -131,4 +131,4 @@ TEST_F(BenchTest, AMissingOrShortPathPlaysNothingAndBothOptionsWorkTogether) {
     if (f) std::fclose(f);
 }
 
-}  // namespace
+}  // namespace bench_test

@@ -13,7 +13,7 @@
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
 
-namespace {
+namespace depthsorter_test {
 
 std::vector<std::string> gDrawn;
 
@@ -99,4 +99,4 @@ TEST_F(DepthSorterTest, AFullBucketReportsAndDrops) {
     EXPECT_EQ(gDrawn.back(), std::to_string(MAX_BUCKET_SIZE - 1));
 }
 
-}  // namespace
+}  // namespace depthsorter_test

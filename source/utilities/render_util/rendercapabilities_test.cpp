@@ -9,7 +9,7 @@
 
 #include "pc/tarn/devinfo.h"
 
-namespace {
+namespace rendercapabilities_test {
 
 struct Mode {
     int w, h, bits;
@@ -26,7 +26,7 @@ std::unique_ptr<DEVINFO> Table(const std::vector<Mode>& modes, bool stencilIncr 
         m.format = modes[i].bits == 16 ? D3DFMT_R5G6B5 : D3DFMT_X8R8G8B8;
     }
     info->modecount = uint32_t(modes.size());
-    info->caps.StencilCaps = stencilIncr ? D3DSTENCILCAPS_INCR : 0;
+    info->caps.StencilCaps = stencilIncr ? DWORD(D3DSTENCILCAPS_INCR) : 0u;
     return info;
 }
 
@@ -159,7 +159,7 @@ TEST_F(RenderCapsTest, DepthAndStencilOrder) {
         {true, {"32/0"}, 32, 0},
     };
     for (const auto& c : cases) {
-        info->caps.StencilCaps = c.incr ? D3DSTENCILCAPS_INCR : 0;
+        info->caps.StencilCaps = c.incr ? DWORD(D3DSTENCILCAPS_INCR) : 0u;
         Use(info.get());
         gAccepted = c.accepted;
         RenderCapabilities r;
@@ -199,4 +199,4 @@ TEST_F(RenderCapsTest, FullScreenWhenWindowedIsImpossible) {
     EXPECT_FALSE(r.IsFullscreen());
 }
 
-}  // namespace
+}  // namespace rendercapabilities_test

@@ -11,7 +11,7 @@
 #include "vexl/texturerendercontext.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace rendertarget_test {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -127,4 +127,4 @@ TEST(RenderSessionTest, SettingsPickTheirValueAndTheLimitIsRefused) {
     EXPECT_EQ(session.GetValue(), 0.0f) << "the last good setting stays";
 }
 
-}  // namespace
+}  // namespace rendertarget_test

@@ -8,7 +8,7 @@
 
 #include "port/win/win.h"
 
-namespace {
+namespace crc_test {
 
 struct Config {
     const char* name;
@@ -98,4 +98,4 @@ TEST(CRCSystemTest, ParametersOutsideTheMaskAndNullStringsAssert) {
     Win_SetMessageBoxHook(nullptr);
 }
 
-}  // namespace
+}  // namespace crc_test

@@ -12,7 +12,7 @@
 #include "port/fs/path.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace argmanager_test {
 
 class ArgManagerTest : public testing::Test {
 protected:
@@ -165,4 +165,4 @@ TEST_F(ArgManagerTest, ArgsIniAddsOptionsUpToTheSecondHeader) {
     FILESYS_shutdown();
 }
 
-}  // namespace
+}  // namespace argmanager_test

@@ -31,7 +31,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace gameloop_test {
 
 std::string readFile(const char* path) {
     std::string text;
@@ -279,4 +279,4 @@ TEST_F(GameLoopTest, AttractMovieNameFallsBack) {
     gameRules()->SetData(kLanguage, TEXT_ENGLISH);
 }
 
-}  // namespace
+}  // namespace gameloop_test

@@ -15,7 +15,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/installtestkit.h"
 
-namespace {
+namespace loadprogress_test {
 
 struct Counter {
     int total;
@@ -152,4 +152,4 @@ TEST_F(LoadProgressScreenTest, LevelInitDrawsTheLoadingScreenForEachStep) {
     manager->LevelDeInitAll();
 }
 
-}  // namespace
+}  // namespace loadprogress_test

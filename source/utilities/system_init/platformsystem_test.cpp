@@ -9,7 +9,7 @@
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 
-namespace {
+namespace platformsystem_test {
 
 using Steps = std::vector<std::string>;
 const Steps kStart = {"TIMER_init", "FILESYS_init", "ASYNCFILE_init", "VexlInit_Startup", "InstallKeyboardHook",
@@ -34,7 +34,7 @@ TEST_F(PlatformStartTest, StartsInOrderAndStopsInReverse) {
     EXPECT_EQ(steps, kStart);
     EXPECT_NE(gVexlDev, nullptr);
     EXPECT_TRUE(FILESYS_isrunning());
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2"}));
+    EXPECT_EQ(cabinetCalls.calls(), (std::vector<std::string>{"Init KRVTZ2"}));
     EXPECT_EQ(gCabinetInputActive, 0);
     steps.clear();
     Stop();
@@ -86,9 +86,9 @@ TEST_F(PlatformStartTest, VirtualCabinetIsFoundAndSleepsWithTheFocus) {
     Start();
     ASSERT_EQ(GetInitError(), 0);
     EXPECT_EQ(gCabinetInputActive, 1);
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2", "Update lamps 0 0 0"}));
+    EXPECT_EQ(cabinetCalls.calls(), (std::vector<std::string>{"Init KRVTZ2", "Update lamps 0 0 0"}));
 
-    QXMInputRaw_ClearCalls();
+    cabinetCalls.clear();
     PostMessageA(getmainwindow(), WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_TRUE(GetSawFocusSwitch());
     EXPECT_TRUE(QXMInputRaw_IsAsleep());
@@ -98,7 +98,7 @@ TEST_F(PlatformStartTest, VirtualCabinetIsFoundAndSleepsWithTheFocus) {
     EXPECT_FALSE(QXMInputRaw_IsAsleep());
     PostMessageA(getmainwindow(), WM_ACTIVATEAPP, 0, 0);
     EXPECT_TRUE(GetSawFocusSwitch());
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Sleep", "Wake", "Wake", "Sleep"}));
+    EXPECT_EQ(cabinetCalls.calls(), (std::vector<std::string>{"Sleep", "Wake", "Wake", "Sleep"}));
 
     // The flag stays for the run.
     Stop();
@@ -158,7 +158,7 @@ TEST_F(PlatformStartTest, FullScreenWaitsUntilTheWindowIsBack) {
     Start();
     ASSERT_EQ(GetInitError(), 0);
     gVexlDisp->SetWindowMode(0);
-    QXMInputRaw_ClearCalls();
+    cabinetCalls.clear();
     EXPECT_FALSE(WaitForFocusSwitch());
 
     Win_InjectKey(SDL_SCANCODE_LALT, true);
@@ -178,7 +178,7 @@ TEST_F(PlatformStartTest, FullScreenWaitsUntilTheWindowIsBack) {
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("WaitForFocusSwitch() !\n"), std::string::npos) << log;
     EXPECT_NE(log.find("WaitForFocusSwitch() Done !\n"), std::string::npos) << log;
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Sleep", "Sleep", "Wake"}));
+    EXPECT_EQ(cabinetCalls.calls(), (std::vector<std::string>{"Sleep", "Sleep", "Wake"}));
     EXPECT_FALSE(QXMInputRaw_IsAsleep());
     // The rest of the frame is skipped; the frame's end clears the wait.
     EXPECT_TRUE(WaitForFocusSwitch());
@@ -211,4 +211,4 @@ TEST(ArrowKeys, BitsAndPadFromTheHeldKeys) {
     }
 }
 
-}  // namespace
+}  // namespace platformsystem_test

@@ -18,6 +18,7 @@
 #include "port/win/win.h"
 #include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/debug/calltrace.h"
+#include "tests/support/calllog.h"
 #include "tests/support/installtestkit.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/memory/memclass.h"
@@ -53,7 +54,7 @@ protected:
         ClearInitError();
         InstallTestKit_WriteRecord();
         vexltest::RecordProcessorClock();
-        QXMInputRaw_ClearCalls();
+        cabinetCalls.clear();
         QXMInputRaw_SetSource(QXM_SOURCE_NONE);
         gCabinetInputActive = 0;
         Dinput_SetScriptedDevices({});
@@ -109,4 +110,5 @@ protected:
         "ReadyViv_Shutdown", "INPUT_restore", "FONT_destroydefault", "VexlInit_Shutdown", "ASYNCFILE_shutdown", "TIMER_restore"};
     std::vector<std::string> steps;
     std::vector<std::string> boxes;
+    CabinetCallLog cabinetCalls;
 };

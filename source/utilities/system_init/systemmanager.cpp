@@ -352,6 +352,8 @@ LOD* SystemManager::GetLOD() { return static_cast<LOD*>(Checked(34)); }
 
 SystemManager* systemManager() { return gSystemManager; }
 
+bool SystemBuilt(int slot) { return gSystemManager && gSystemManager->GetSystem(slot); }
+
 namespace {
 // The manager itself may be missing (before start-up, after shut-down): the same assert.
 SystemManager* manager() {

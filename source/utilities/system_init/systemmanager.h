@@ -56,9 +56,12 @@ enum {
     kSlotTrack = 8,
     kSlotTrackManager = 9,
     kSlotCarManager = 16,
+    kSlotGameRules = 17,
     kSlotAISystem = 18,
     kSlotAudio = 19,
     kSlotRaceManager = 22,
+    kSlotSkidSystem = 28,
+    kSlotLOD = 34,
 };
 
 class SystemManager {
@@ -134,6 +137,10 @@ private:
 
 // The one manager; null before SystemManager_Create and after SystemManager_Shutdown.
 SystemManager* systemManager();
+// Whether the manager exists and the slot holds its system. Code that also runs outside a race
+// (a car stepped by a tool or a test, with or without a manager) asks this before it takes the
+// system through an accessor, which asserts on an empty slot.
+bool SystemBuilt(int slot);
 
 // Starts the GUI library; when no manager exists, builds one and starts its systems in slot
 // order, stopping at the first init error. Returns the manager.

@@ -30,7 +30,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace systemmanager_test {
 
 std::vector<int> range(int from, int to) {  // inclusive, either direction
     std::vector<int> v;
@@ -467,8 +467,6 @@ TEST_F(SystemManagerTest, GuiRestoreFailureDumpsTheLeaksAndAsserts) {
     EXPECT_FALSE(ReadWholeFile(dir.path() + "/guileaks.TXT").empty());
 }
 
-}  // namespace
-
 TEST_F(SystemManagerTest, IniFilesTakeTheGuiHeapOnceItHasStarted) {
     GUI_Startup();
     int32_t before = GUI_GetNewCount();
@@ -480,3 +478,5 @@ TEST_F(SystemManagerTest, IniFilesTakeTheGuiHeapOnceItHasStarted) {
     GUI_Shutdown();
     EXPECT_TRUE(boxes.empty());
 }
+
+}  // namespace systemmanager_test

@@ -13,7 +13,7 @@
 #include "source/utilities/text/textids.h"
 #include "tools/datakit/lib/texttable.h"
 
-namespace {
+namespace textsys_test {
 
 using namespace TextIds;
 
@@ -167,4 +167,4 @@ TEST(TextIds, NamesGiveIds) {
     EXPECT_EQ(kErrUnabletoCon, 2077);
 }
 
-}  // namespace
+}  // namespace textsys_test

@@ -68,7 +68,7 @@ uint32_t PersonTexel(int x, int y) {
     if (in(kFace)) {
         if (cy < 3) return hair;
         if ((cy == 6 || cy == 7) && (cx == 4 || cx == 5 || cx == 10 || cx == 11)) return cy == 6 ? white : 0xFF2A3A5A;
-        if (cy == 5 && (cx >= 3 && cx <= 6 || cx >= 9 && cx <= 12)) return hair;  // the brows
+        if (cy == 5 && ((cx >= 3 && cx <= 6) || (cx >= 9 && cx <= 12))) return hair;  // the brows
         if (cy >= 8 && cy <= 9 && cx >= 7 && cx <= 8) return 0xFFC08C66;        // the nose
         if (cy == 11 && cx >= 5 && cx <= 10) return 0xFF8C3C34;                  // the mouth
         return skin;

@@ -471,7 +471,7 @@ std::vector<GuiObject> GuiCareerScreens() {
         GuiObject title{"<TREE_DATA>", "GText", {{"GUI.mBounds", GuiRect(120, 410, 400, 24)}}, {}, {}, {}, {}};
         std::vector<GuiObject> kids = {tree, title};
         for (int node = 0; node < kCareerTreeButtons; ++node) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "bt_%02d", node);
             kids.push_back(GuiButton(name, 40 + node * 140, 440, 120, 30, "Event " + std::to_string(node + 1), node));
         }

@@ -28,13 +28,13 @@ struct GuiObject {
     std::string instance;   // "<OK>"; the part before the section name's first "."
     std::string className;  // the registered class, "GButton"
     GuiKeys members;        // member key and value text, in order
-    GuiKeys handlers;       // event name and handler name: written "*EVENT=handler"
-    GuiKeys commands;       // event name and command name: written "#EVENT=command"
-    std::string childrenFile;  // the "CHILDREN" key; the children below go there
-    std::vector<GuiObject> children;
+    GuiKeys handlers = {};  // event name and handler name: written "*EVENT=handler"
+    GuiKeys commands = {};  // event name and command name: written "#EVENT=command"
+    std::string childrenFile = {};  // the "CHILDREN" key; the children below go there
+    std::vector<GuiObject> children = {};
     // A script object's text: packed beside the layout under scriptFile, which the
     // "GScript.mScript" key names.
-    std::string scriptFile, scriptText;
+    std::string scriptFile = {}, scriptText = {};
 };
 
 // The text forms the library reads.

@@ -168,7 +168,7 @@ GuiObject DeadZoneDialog() {
     GuiObject dialog = GuiWidget("Deadzone", "DeadZoneDialog", 20, 20, 600, 440);
     dialog.childrenFile = "DeadzoneDialogKids.gui";
     for (int i = 0; i < 27; ++i) {
-        char tag[16];
+        char tag[24];
         std::snprintf(tag, sizeof tag, "<AXIS_%d>", i);
         GuiObject slider = GuiWidget(tag, "GSliderBar", 20 + (i / 14) * 290, 10 + (i % 14) * 28, 270, 20);
         slider.members.push_back({"GUI.mStyle", kNotifyStyle});

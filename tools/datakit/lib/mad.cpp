@@ -132,7 +132,7 @@ StreamSegment MadMovieSegment(const MadMovie& movie) {
 bool MadBuild(const MadMovie& movie, Bytes* out, std::string* error) {
     if (!StreamBuild({MadMovieSegment(movie)}, out, nullptr, error)) return false;
     // The player reads to the end of the data: the end chunk would only reach its abort tap.
-    out->resize(out->size() - 8);
+    if (out->size() >= 8) out->resize(out->size() - 8);
     return true;
 }
 

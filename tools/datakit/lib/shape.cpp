@@ -78,6 +78,19 @@ bool ShapeBankBuild(const std::vector<ShapeSpec>& shapes, const ShapeBankOptions
     std::memcpy(bank.data(), options.signature.data(), std::min<size_t>(4, options.signature.size()));
     Put32(&bank, 8, options.count < 0 ? uint32_t(shapes.size()) : uint32_t(options.count));
     std::memcpy(bank.data() + 12, options.version.data(), std::min<size_t>(4, options.version.size()));
+    struct Apart {
+        size_t record;
+        Bytes bytes;
+        bool odd;
+    };
+    std::vector<Apart> apart;
+    // The record's bytes stay where they are as 0xEE; its data follows the bank's last record.
+    auto keepApart = [&](size_t record, Bytes* bytes, bool odd) {
+        if (bytes->size() < 4) return false;
+        apart.push_back({record, *bytes, odd});
+        std::fill(bytes->begin(), bytes->end(), uint8_t(0xEE));
+        return true;
+    };
     for (size_t i = 0; i < shapes.size(); ++i) {
         const ShapeSpec& s = shapes[i];
         if (s.name.size() > 4) return Fail(error, "shape name longer than 4 characters: " + s.name);
@@ -94,6 +107,8 @@ bool ShapeBankBuild(const std::vector<ShapeSpec>& shapes, const ShapeBankOptions
         uint32_t flags = (uint32_t(s.x2) & 0xFFF) | (uint32_t(s.y2) & 0xFFF) << 16 | uint32_t(s.levels & 15) << 28 |
                          (s.swizzled ? 0x2000u : 0u);
         Header(&bank, at, s.width, s.height, s.x1, s.y1, flags);
+        if (s.pixelsApart && (s.packed || !keepApart(at, &pixels, s.apartAtOddByte)))
+            return Fail(error, "the pixels of " + s.name + " cannot be kept apart");
         bank.insert(bank.end(), pixels.begin(), pixels.end());
         if (s.clutType) {
             size_t c = Begin(&bank, &previous, s.clutType, 16);
@@ -102,6 +117,8 @@ bool ShapeBankBuild(const std::vector<ShapeSpec>& shapes, const ShapeBankOptions
             size_t want = size_t(s.clutEntries) * ShapeTypeBits(s.clutType) / 8;
             if (entries.empty()) entries.resize(want);
             if (entries.size() != want) return Fail(error, "colour table of " + s.name + " does not match its size");
+            if (s.clutApart && !keepApart(c, &entries, s.apartAtOddByte))
+                return Fail(error, "the colour table of " + s.name + " cannot be kept apart");
             bank.insert(bank.end(), entries.begin(), entries.end());
         }
         if (s.hasLongName) {
@@ -126,6 +143,15 @@ bool ShapeBankBuild(const std::vector<ShapeSpec>& shapes, const ShapeBankOptions
         }
     }
     Align16(&bank);
+    for (const Apart& a : apart) {
+        if (a.odd != (bank.size() % 2 == 1)) bank.push_back(0);
+        uint32_t flags;
+        std::memcpy(&flags, bank.data() + a.record + 12, 4);
+        Put32(&bank, a.record + 12, flags | 0x1000u);
+        Put32(&bank, a.record + 16, uint32_t(bank.size() - a.record));
+        bank.insert(bank.end(), a.bytes.begin(), a.bytes.end());
+    }
+    if (!apart.empty()) Align16(&bank);
     Put32(&bank, 4, uint32_t(bank.size()));
     *out = options.packBank ? Pack(bank) : bank;
     return true;

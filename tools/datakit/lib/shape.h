@@ -31,6 +31,12 @@ struct ShapeSpec {
     uint16_t stampackLength = 0;  // the length field (0 reads as 64)
     bool stampackPayload = true;
     Bytes stampack;  // payload; empty: zeros
+    // The pixels, or the colour entries, kept after the bank's last record: the record holds the
+    // data-offset flag and the offset at its byte 16, and 0xEE in its own bytes after the header.
+    // With apartAtOddByte they start at an odd byte of the bank.
+    bool pixelsApart = false;
+    bool clutApart = false;
+    bool apartAtOddByte = false;
 };
 
 struct ShapeBankOptions {

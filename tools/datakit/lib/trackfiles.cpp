@@ -35,7 +35,7 @@ std::vector<TrackRecord> DemoTracks() {
     for (int i = 0; i < 12; ++i) {
         TrackRecord t;
         t.section = i;
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "track%02d", i);
         t.name = name;
         t.id = i;

@@ -12,9 +12,9 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guilayout.h"
 
-using namespace TextIds;
+namespace controllerscreen_test {
 
-namespace {
+using namespace TextIds;
 
 ControlBinding Key(int scan, uint32_t high = 0) {
     ControlBinding b;
@@ -192,4 +192,4 @@ TEST_F(ControllerScreenTest, CancelAsksOnlyAfterAChangeAndConsumesThePress) {
     EXPECT_EQ(ControllerScreen::CancelChanges(cancel, GEVENT_BEGIN, 0, 0), 0u);
 }
 
-}  // namespace
+}  // namespace controllerscreen_test

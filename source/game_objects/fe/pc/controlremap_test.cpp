@@ -17,7 +17,7 @@
 #include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guioptions.h"
 
-namespace {
+namespace controlremap_test {
 
 const char kDefinitions[] =
     "[joystick 0]\n"
@@ -318,4 +318,4 @@ TEST_F(DeadZoneTest, AFullTableAndTooFewSlidersLeaveTheRestUnchanged) {
     EXPECT_EQ(table->Find(1, 128, 255)->mDeadZone, 200u);
 }
 
-}  // namespace
+}  // namespace controlremap_test

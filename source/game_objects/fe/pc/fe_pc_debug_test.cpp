@@ -32,7 +32,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
+namespace fe_pc_debug_test {
 
 // Holds the focus and writes down the key, character and scroll events it gets.
 class Target : public GUI {
@@ -232,7 +232,9 @@ TEST_F(PCInputTest, LanguageKeysWorkOutsideALiveRace) {
     for (const Case& c : cases) {
         standin::SimGUIInterface race;
         race.Begin();
-        if (c.race) ASSERT_TRUE(race.DoModal());
+        if (c.race) {
+            ASSERT_TRUE(race.DoModal());
+        }
         gameRules()->SetReplay(c.replay);
         AdvanceTicks(60);  // the front end's own limit on language changes
         Keys({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_L});
@@ -397,4 +399,4 @@ TEST_F(DebugStartDeathTest, TheEditorAndTheInputMethodScreenEndTheGameWhenTheyCl
     EXPECT_FALSE(FE_StartDebugTools());
 }
 
-}  // namespace
+}  // namespace fe_pc_debug_test

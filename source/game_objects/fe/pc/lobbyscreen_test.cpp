@@ -7,7 +7,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 
-namespace {
+namespace lobbyscreen_test {
 
 class LobbyScreenTest : public FEWidgetTest {
 protected:
@@ -63,4 +63,4 @@ TEST_F(LobbyScreenTest, WithoutAHistoryTypedLinesGoNowhere) {
     screen.End();
 }
 
-}  // namespace
+}  // namespace lobbyscreen_test

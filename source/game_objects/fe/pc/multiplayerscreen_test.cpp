@@ -40,9 +40,9 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/texttable.h"
 
-using namespace TextIds;
+namespace multiplayerscreen_test {
 
-namespace {
+using namespace TextIds;
 
 enum { kScanEsc = 1, kScanEnter = 28 };
 const char kEnterPassword[] = "Enter the server's password";
@@ -298,4 +298,4 @@ TEST_F(MultiplayerScreenTest, HostingJoinsTheOwnServerUnlessItIsDedicatedAndCanc
     }
 }
 
-}  // namespace
+}  // namespace multiplayerscreen_test

@@ -158,7 +158,7 @@ void PC_PickList::OnBegin() {
     ResetContent();
     if (IsDesignMode()) {
         for (int i = 1; i <= 7; ++i) {
-            char text[16];
+            char text[24];
             std::snprintf(text, sizeof(text), "Test %d", i);
             AddItem(GUIStr(text), 0, false);
         }

@@ -19,7 +19,7 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/texttable.h"
 
-namespace {
+namespace picklist_test {
 
 const char* const kListsIni =
     "[<PLAIN>]\nkTxtOK=1\nplain=0\n"
@@ -301,4 +301,4 @@ TEST_F(PickListTest, LapListFollowsTheGamesEvents) {
     }
 }
 
-}  // namespace
+}  // namespace picklist_test

@@ -29,9 +29,9 @@
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
 
-using namespace TextIds;
+namespace serversetup_test {
 
-namespace {
+using namespace TextIds;
 
 const char* const kLists[] = {"<TRACK>", "<DIRECTION>", "<RACETYPE>", "<CLASS>", "<TLAPS>", "<TMAXCLIENTS>", "<COLLISIONS>"};
 
@@ -299,4 +299,4 @@ TEST_F(ServerSetupTest, CancellingChangesNothing) {
     EXPECT_FALSE(server()->IsRunning());
 }
 
-}  // namespace
+}  // namespace serversetup_test

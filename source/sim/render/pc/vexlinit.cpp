@@ -643,6 +643,9 @@ bool VexlInit_LoadConvertedShapes(const char* path, void** shapeFile, uint32_t* 
         TexConvTempBuffer temp(&gTextureConversion);
         int32_t read = FCache_LoadFileAt(path, temp.GetBuffer(), int32_t(temp.GetSize()));
         if (read <= 0) return false;
+        // A bank with a record outside it is reported and goes no further: the look-ups below
+        // trust its directory.
+        if (!SHAPE_checkbank(path, temp.GetBuffer(), uint32_t(read), true)) return false;
         asTheyAre = !gTextureConversion.BankNeedsConversion(temp.GetBuffer());
         if (!asTheyAre) {
             MemClass_PushName("ConvertShapeFile", int(memtype & MEM_CLASSMASK));

@@ -35,7 +35,7 @@
 #include "vexl/tar.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace vexlinit_test {
 
 // The graphics folder of the working folder, as the start finds it.
 const char kRenderMethods[] = "Vexl/vexlrm.o";
@@ -345,4 +345,4 @@ TEST_F(VexlInitTest, TextureListsAndShapeFiles) {
     VexlInit_DeleteTextureList(textures, 2);
 }
 
-}  // namespace
+}  // namespace vexlinit_test

@@ -35,7 +35,7 @@
 #include "tools/datakit/lib/io.h"
 #include "tools/datakit/lib/mad.h"
 
-namespace {
+namespace vexlrender_test {
 
 // What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
 const std::vector<std::string> kViewTrace = {
@@ -301,10 +301,6 @@ TEST_F(VexlRenderTest, SurfaceCopies) {
     source->Release();
 }
 
-}  // namespace
-
-namespace {
-
 // Full-screen movies from a datakit movie file, on the started graphics. The tests count the
 // presents and look at no picture, so the frames are set up and presented but write no pixels:
 // stretching every picture over the whole screen is what made them slow.
@@ -386,4 +382,4 @@ TEST_F(MovieTest, NothingPlaysWithNomovieOrOnSmallTexturesOrWithoutAFile) {
     gTextureConversion.mState = state;
 }
 
-}  // namespace
+}  // namespace vexlrender_test

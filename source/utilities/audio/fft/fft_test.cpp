@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace fft_test {
 
 TEST(Fft, AnImpulseGivesAFlatSpectrumAndItsInverseOneOverN) {
     std::vector<float> re(512, 0.0f), im(512, 0.0f), outRe(512, 7.0f), outIm(512, 7.0f);
@@ -76,4 +76,4 @@ TEST(Fft, SupportRoutines) {
               ">>> Error in fftmisc: argument 1 to NumberOfBitsNeeded is too small.\n");
 }
 
-}  // namespace
+}  // namespace fft_test

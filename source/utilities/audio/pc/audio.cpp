@@ -181,7 +181,8 @@ void Audio::LoadTunes(int playlist) {
     if (playlist <= 0) {
         const char* folder = systemManager() && systemManager()->GetPathSystem() ? systemManager()->GetPathSystem()->GetPath(4) : "";
         char path[PathSystem::kPathSize];
-        std::snprintf(path, sizeof(path), "%smusic.ini", folder);
+        // A folder too long for the name leaves the table as it is.
+        if (std::snprintf(path, sizeof(path), "%smusic.ini", folder) >= int(sizeof(path))) path[0] = 0;
         IniLoadFile ini(path);
         int32_t value = gAudioNumTunes;
         ini.GetInt("music", "numtunes", &value);
@@ -197,8 +198,9 @@ void Audio::LoadTunes(int playlist) {
         gAudioFirstInst = value;
         for (int n = 0; n < gAudioNumTunes; ++n) {
             AudioTune& t = gAudioTunes[n];
-            std::snprintf(t.path, sizeof(t.path), "%strack%d.asf", folder, n);
-            char section[16];
+            // A tune whose file cannot be named whole has none.
+            if (std::snprintf(t.path, sizeof(t.path), "%strack%d.asf", folder, n) >= int(sizeof(t.path))) t.path[0] = 0;
+            char section[24];
             std::snprintf(section, sizeof(section), "track%d", n);
             ini.GetString(section, "name", t.name, sizeof(t.name));
             ini.GetString(section, "artist", t.artist, sizeof(t.artist));
@@ -231,8 +233,10 @@ void Audio::LoadTunes(int playlist) {
             do {
                 // The table holds 50 tunes; a larger folder's further files are left out.
                 if (count >= kMaxTunes) break;
-                std::snprintf(gAudioTunes[count].path, kTuneTextSize, "%s\\%s", folder, found.cFileName);
-                ++count;
+                // A file that cannot be named whole is left out.
+                if (std::snprintf(gAudioTunes[count].path, kTuneTextSize, "%s\\%s", folder, found.cFileName) <
+                    int(kTuneTextSize))
+                    ++count;
             } while (FindNextFileA(search, &found));
             FindClose(search);
         }

@@ -22,7 +22,7 @@
 #include "source/utilities/input/pcdevice.h"
 #include "tools/datakit/lib/inifile.h"
 
-namespace {
+namespace audio_test {
 
 using audiotest::AudioTest;
 
@@ -339,10 +339,6 @@ TEST_F(MusicTest, APlaylistFolderGivesTheTunesUpToFifty) {
     EXPECT_NE(std::string(gAudioTunes[0].path).find(".asf"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 class MusicEventsTest : public MusicTest {
 protected:
     void SetUp() override {
@@ -397,4 +393,4 @@ TEST_F(MusicEventsTest, FrontEndMusicDucksUnderSpeech) {
     gSpeechPlaying = 0;
 }
 
-}  // namespace
+}  // namespace audio_test

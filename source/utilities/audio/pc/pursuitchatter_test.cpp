@@ -8,9 +8,10 @@
 
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/audio/speech.h"
+#include "source/utilities/audio/speechtestkit_test.h"
 #include "source/utilities/debug/calltrace.h"
 
-namespace {
+namespace pursuitchatter_test {
 
 int gNextRandom = 0;
 int ScriptedRandom(int range) { return gNextRandom % range; }
@@ -50,6 +51,7 @@ protected:
     PursuitChatterChase chase;
     PursuitChatterState state;
     std::vector<int> events;
+    RadioRequests radio;
 };
 
 TEST_F(PursuitChatterTest, BelowTheBustThresholdOnlyTheOpeningLineComes) {
@@ -77,7 +79,7 @@ TEST_F(PursuitChatterTest, BelowTheBustThresholdOnlyTheOpeningLineComes) {
     chase.targetSecond = true;
     Run(0, 60);
     EXPECT_EQ(events, (std::vector<int>{0}));
-    EXPECT_EQ(0, speech()->LastRequest().n);
+    EXPECT_EQ(0, radio.last().n);
 }
 
 TEST_F(PursuitChatterTest, FastChaseLinesNeedSixtyMphAndComeAfterTheTimer) {
@@ -146,4 +148,4 @@ TEST_F(PursuitChatterTest, ThePeriodicLineAndTheSpeedLine) {
     EXPECT_EQ(events, (std::vector<int>{20}));
 }
 
-}  // namespace
+}  // namespace pursuitchatter_test

@@ -16,7 +16,7 @@
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/tweavemap.h"
 
-namespace {
+namespace tweave_test {
 
 // A sound library that plays nothing: streams keep their requests with the times a test sets,
 // bank voices the position a test sets, and every call that changes sound is logged.
@@ -615,10 +615,6 @@ TEST_F(Tweave, BankTracksPlayTheirNodesBeatByBeat) {
     EXPECT_EQ(T(0)->node, 2);
 }
 
-}  // namespace
-
-namespace {
-
 // The same library over the real sound library (on the null sink): a bank track's first beat.
 TEST(TweaveSound, ABankTrackPlaysItsBeatThroughTheSoundLibrary) {
     THREAD_init();
@@ -655,4 +651,4 @@ TEST(TweaveSound, ABankTrackPlaysItsBeatThroughTheSoundLibrary) {
     TWVI_state = TWVI_STATE{false, false, 0, nullptr, nullptr, nullptr, nullptr, 100, " "};
 }
 
-}  // namespace
+}  // namespace tweave_test

@@ -7,7 +7,7 @@
 #include "source/utilities/input/controllers.h"
 #include "source/utilities/input/inputmediator.h"
 
-namespace {
+namespace controllersetup_test {
 
 const char kDefinitions[] =
     "[joystick 0]\n"
@@ -179,4 +179,4 @@ TEST_F(ControllerSetupTest, ACabinetSkipsTheDiscovery) {
     EXPECT_FALSE(has(log, "initProfile"));
 }
 
-}  // namespace
+}  // namespace controllersetup_test

@@ -30,7 +30,7 @@
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/trackfiles.h"
 
-namespace {
+namespace pc_winmain_test {
 
 class BoxRecorder {
 public:
@@ -206,7 +206,6 @@ protected:
         ArgManager::Clear();
         ClearInitError();
         InstallTestKit_WriteRecord();
-        QXMInputRaw_ClearCalls();
         gCabinetInputActive = 0;
         gUntestedButtonsMask = 0;
         // Whole runs, checked by their boxes and calls: no frame is looked at.
@@ -236,6 +235,7 @@ protected:
         return rc;
     }
     ScopedWorkDir dir_{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    CabinetCallLog cabinetCalls_;
 };
 
 TEST_F(GameMainTest, SecondInstanceIsRefusedUnlessDedicated) {
@@ -248,7 +248,7 @@ TEST_F(GameMainTest, SecondInstanceIsRefusedUnlessDedicated) {
         EXPECT_EQ(boxes.boxes[0].text, "Korvane is already running.");
         EXPECT_EQ(boxes.boxes[0].title, "Korvane Zelmora 2");
         EXPECT_EQ(boxes.boxes[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
-        EXPECT_TRUE(QXMInputRaw_Calls().empty()) << "went past the refusal";
+        EXPECT_TRUE(cabinetCalls_.calls().empty()) << "went past the refusal";
         minimc::ReleaseInstanceMutex();
     }
     {
@@ -277,7 +277,7 @@ TEST_F(GameMainTest, InitErrorShowsItsBoxAndStops) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Corrupted files or registry; please reinstall.");
     EXPECT_EQ(systemManager(), nullptr);
-    EXPECT_TRUE(QXMInputRaw_Calls().empty());
+    EXPECT_TRUE(cabinetCalls_.calls().empty());
 }
 
 TEST_F(GameMainTest, AMissingOrEmptyCarOrTrackTableStopsTheStartUpNamingIt) {
@@ -313,15 +313,15 @@ TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
     // Virtual time: one counter tick per nanosecond.
     EXPECT_NEAR(gProcessorSpeed, 1e9, 1e7);
     // No cabinet button was pressed in the run: all eight count as untested.
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x000F0710", "Cleanup"}));
+    EXPECT_EQ(cabinetCalls_.calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x000F0710", "Cleanup"}));
 
     // With a cabinet the lamps are put out and sent first.
     minimc::ReleaseInstanceMutex();
-    QXMInputRaw_ClearCalls();
+    cabinetCalls_.clear();
     gCabinetInputActive = 1;
     for (int i = 0; i < QXM_STATE_SIZE; ++i) gCabinetInputState.bytes[i] = 128;
     EXPECT_EQ(runMain({}), 0);
-    EXPECT_EQ(QXMInputRaw_Calls(),
+    EXPECT_EQ(cabinetCalls_.calls(),
               (std::vector<std::string>{"Update lamps 0 0 0", "IncButtonFault 0x000F0710", "Cleanup"}));
     EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET + 1], 128) << "only the first byte of each lamp";
 }
@@ -449,6 +449,10 @@ TEST(Entry, MissingGraphicsLibraryStopsBeforeAnythingElse) {
     EXPECT_EQ(access((dir.path() + "/command.txt").c_str(), F_OK), -1);
 }
 
+// The child halves of the entry's tests end their run themselves, with the status their parent
+// judges (the test main leaves such a run unwatched).
+constexpr const char* kChildEnv = "TZ2_ENTRY_CHILD=1 TZ2_TEST_CHILD=1";
+
 // The child half of the next test: the memory manager's base class already exists, so the
 // game's heap cannot be obtained.
 TEST(EntryChild, HeapRefused) {
@@ -464,7 +468,7 @@ TEST(Entry, RefusedHeapShowsItsBoxAndFails) {
     ScopedWorkDir dir("EntryHeap");
     char self[512];
     GetModuleFileNameA(nullptr, self, sizeof(self));
-    EXPECT_EQ(runProgram(dir.path(), self, "--gtest_filter=EntryChild.HeapRefused", "TZ2_ENTRY_CHILD=1"), 1);
+    EXPECT_EQ(runProgram(dir.path(), self, "--gtest_filter=EntryChild.HeapRefused", kChildEnv), 1);
     std::string err = ReadWholeFile(dir.path() + "/err.txt");
     EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 Error\": There is not enough free hard drive space or other "
                        "system resources."),
@@ -494,7 +498,7 @@ TEST(Entry, FaultInsideMainIsReported) {
     ScopedWorkDir dir("EntryFault");
     char self[512];
     GetModuleFileNameA(nullptr, self, sizeof(self));
-    int rc = runProgram(dir.path(), self, "--gtest_filter=EntryChild.FaultInsideMain", "TZ2_ENTRY_CHILD=1");
+    int rc = runProgram(dir.path(), self, "--gtest_filter=EntryChild.FaultInsideMain", kChildEnv);
     EXPECT_EQ(rc, kExitAbnormal);
     std::string err = ReadWholeFile(dir.path() + "/err.txt");
     EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 (exception error)\": \nThe thread attempted to read"),
@@ -510,10 +514,6 @@ TEST(Entry, FaultInsideMainIsReported) {
     EXPECT_NE(commands.find("\n EAX = 0x11111111\n"), std::string::npos) << commands;
     EXPECT_NE(commands.find("EDI = 0x66666666\n"), std::string::npos) << commands;
 }
-
-}  // namespace
-
-namespace {
 
 // The system's display count: shown at 0 and above, hidden below.
 int DisplayCount() {
@@ -545,4 +545,4 @@ TEST(MouseCursor, ForceDrivesTheCountExactlyAndShowRemembers) {
     minimc::forceCursorShown();
 }
 
-}  // namespace
+}  // namespace pc_winmain_test
