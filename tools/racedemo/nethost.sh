@@ -8,9 +8,9 @@ for end in server client; do
   mkdir -p "$dir/$end"
   TZ2_ROOT="$dir/$end" "$kit" install "$data" > /dev/null || exit 1
 done
-# The two virtual clocks keep one pace (the pace file): alone, a headless host's would race far
-# ahead of a client that draws, and run its race out while the client still counts down to the
-# start. The grid countdown waits up to ten minutes for the one player all the same
+# The two virtual clocks keep one pace (the pace file): alone, the host's, with little to do,
+# would race far ahead of a client kept to a busy processor, and run its race out while the
+# client still counts down to the start. The grid countdown waits up to ten minutes for the one player all the same
 # (-numclients starts the race as soon as that player drives).
 mkdir -p "$dir/server/Documents/Qv Games/Korvane Zelmora 2"
 printf '[Settings]\ncountdown=600000\n' > "$dir/server/Documents/Qv Games/Korvane Zelmora 2/server.ini"
