@@ -1,7 +1,11 @@
 #include "port/win/clock.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <semaphore.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
@@ -65,6 +69,102 @@ uint64_t gStuckSince;  // real time since every registered thread waits with no 
 bool gStuckReported;
 uint32_t gReportAfterMs = 3000;
 ReportHook gReportHook;
+
+// ---- a pace shared with other processes -------------------------------------------------------
+// Processes on virtual time that talk to each other (a host and the games that join it) share a
+// file of slots, one a process: its pid and its clock in ms. None jumps its clock more than a
+// step past the slowest other one: it waits in real time for it instead, so the clocks go
+// together as the machines' real clocks would, however unlike their work is.
+struct PaceSlot {
+    std::atomic<int32_t> pid;
+    std::atomic<uint32_t> ms;
+};
+constexpr int kPaceSlots = 16;
+constexpr uint64_t kPaceStepNs = 20000000ull;
+constexpr long kPacePollNs = 500000;
+PaceSlot* gPace;  // null: the clock keeps no pace with others
+int gPaceSlot = -1;
+std::string& gPacePath = *new std::string;
+bool gPaceLooked;
+std::atomic<bool> gPaceHeld{false};  // the clock waits for another process's
+
+void LeavePace() {
+    if (!gPace) return;
+    int32_t self = int32_t(getpid());
+    gPace[gPaceSlot].ms.store(0);
+    gPace[gPaceSlot].pid.compare_exchange_strong(self, 0);
+}
+
+void OpenPace(const char* path) {  // gLock held
+    gPaceLooked = true;
+    if (gPace) {
+        LeavePace();
+        munmap(gPace, sizeof(PaceSlot) * kPaceSlots);
+        gPace = nullptr;
+    }
+    if (!path || !*path) return;
+    const size_t size = sizeof(PaceSlot) * kPaceSlots;
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    struct stat st;
+    void* map = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && (st.st_size >= off_t(size) || ftruncate(fd, off_t(size)) == 0))
+        map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED) return;
+    auto* slots = static_cast<PaceSlot*>(map);
+    // The slot this pid already holds (the image before an exec), else a free one.
+    const int32_t self = int32_t(getpid());
+    int slot = -1;
+    for (int i = 0; i < kPaceSlots && slot < 0; ++i)
+        if (slots[i].pid.load() == self) slot = i;
+    for (int i = 0; i < kPaceSlots && slot < 0; ++i) {
+        int32_t none = 0;
+        if (slots[i].pid.compare_exchange_strong(none, self)) slot = i;
+    }
+    if (slot < 0) {
+        munmap(map, size);
+        return;
+    }
+    // One that comes late starts where the others are, as if it had started with them: else the
+    // others would wait for it, deaf, while it went through its first seconds alone.
+    uint64_t others = UINT64_MAX;
+    for (int i = 0; i < kPaceSlots; ++i) {
+        const int32_t pid = slots[i].pid.load();
+        if (i == slot || pid == 0 || (kill(pid_t(pid), 0) != 0 && errno == ESRCH)) continue;
+        others = std::min(others, uint64_t(slots[i].ms.load()) * 1000000ull);
+    }
+    if (others != UINT64_MAX && others > gVirtualNow.load()) gVirtualNow.store(others);
+    slots[slot].ms.store(uint32_t(gVirtualNow.load() / 1000000ull));
+    gPace = slots;
+    gPaceSlot = slot;
+    static const bool left = std::atexit(LeavePace) == 0;
+    (void)left;
+}
+
+// The latest time the clock may jump to on its way to next (gLock held).
+uint64_t PaceLimit(uint64_t next) {
+    if (!gPace) return next;
+    uint64_t limit = next;
+    for (int i = 0; i < kPaceSlots; ++i) {
+        int32_t pid = gPace[i].pid.load();
+        if (i == gPaceSlot || pid == 0) continue;
+        const uint64_t at = uint64_t(gPace[i].ms.load()) * 1000000ull + kPaceStepNs;
+        if (at >= limit) continue;
+        // A process that ended without leaving holds nobody.
+        if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            gPace[i].pid.compare_exchange_strong(pid, 0);
+            continue;
+        }
+        limit = at;
+    }
+    return limit;
+}
+
+void SetNow(uint64_t now) {  // gLock held
+    gVirtualNow.store(now);
+    if (gPace) gPace[gPaceSlot].ms.store(uint32_t(now / 1000000ull));
+}
 
 uint64_t RealNs() {
     static const uint64_t start = [] {
@@ -273,6 +373,11 @@ void Schedule() {  // gLock held
             return;
         }
         if (WakeDue(true) || WakeDue(false)) continue;
+        // The first jump takes up the pace, which may move the clock on at once.
+        if (!gPaceLooked) {
+            OpenPace(std::getenv("TZ2_VIRTUAL_PACE"));
+            continue;
+        }
         // A follower's deadline is a stop on the way to another thread's deadline, never a goal.
         uint64_t next = UINT64_MAX;
         bool driven = false;
@@ -285,7 +390,15 @@ void Schedule() {  // gLock held
             if (!gStuckSince) gStuckSince = RealNs() | 1;
             return;
         }
-        gVirtualNow.store(next);
+        const uint64_t limit = PaceLimit(next);
+        if (limit < next) {
+            // As far as the others allow; the main thread looks again in a moment.
+            if (limit > gVirtualNow.load()) SetNow(limit);
+            if (!gPaceHeld.exchange(true) && gMain) sem_post(&gMain->wake);
+            return;
+        }
+        gPaceHeld.store(false);
+        SetNow(next);
     }
 }
 
@@ -353,15 +466,16 @@ void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
         }
         timespec until;
         clock_gettime(CLOCK_MONOTONIC, &until);
-        until.tv_nsec += 100000000;
+        until.tv_nsec += gPaceHeld.load() ? kPacePollNs : 100000000;
         if (until.tv_nsec >= 1000000000) {
             until.tv_nsec -= 1000000000;
             ++until.tv_sec;
         }
         if (sem_clockwait(&self->wake, CLOCK_MONOTONIC, &until) != 0 && errno == ETIMEDOUT) {
             l.lock();
+            if (gPaceHeld.load()) Schedule();
             Watch(self);
-            l.unlock();
+            SendWakeUps(l, false);
         }
     }
     self->woken.store(false, std::memory_order_relaxed);
@@ -449,6 +563,13 @@ void SetThreadName(const char* name) {
     Thread* t = Self();
     std::lock_guard<std::mutex> l(gLock);
     t->name = name;
+}
+
+void KeepPace(const char* path) {
+    Locked l;
+    OpenPace(path);
+    gPaceHeld.store(false);
+    Schedule();
 }
 
 void SetReports(uint32_t ms, ReportHook hook) {
@@ -540,7 +661,7 @@ void StallNs(uint64_t ns) {
     Thread* self = Self();
     std::unique_lock<std::mutex> l(gLock);
     uint64_t now = gVirtualNow.load() + ns;
-    gVirtualNow.store(now);
+    SetNow(now);
     // A wait due at once: whatever fell due meanwhile runs before the caller goes on.
     BeginWaitLocked(self, nullptr, "stall", now);
     BlockLocked(self, l);

@@ -114,6 +114,12 @@ void Signal(const void* object);
 // Names the calling thread in the clock's reports.
 void SetThreadName(const char* name);
 
+// Processes on virtual time that talk to each other keep their clocks together through a file
+// they share (TZ2_VIRTUAL_PACE names it, read at the first jump): none moves its clock more than
+// 20 ms past the slowest other one still running, but waits in real time for it. Tests may name
+// the file (null: the clock goes alone again).
+void KeepPace(const char* path);
+
 // A clock held by a running thread while the main thread waits, or a deadlock of registered
 // threads, is reported once through the debug channel after it lasted ms of real time
 // (default 3 s). Tests may catch the reports instead (null: back to the debug channel).

@@ -1,7 +1,11 @@
 #include "port/win/clock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -315,6 +319,65 @@ TEST(Clock, AFollowerStopsTheClockOnTheWayButNeverDrivesIt) {
     Clock::AdvanceNs(10 * kMs);
     Join(follower);
     EXPECT_EQ(Clock::NowNs() - t0, 40 * kMs);
+}
+
+// The pace file as another process sees it: a slot a process, its pid and its clock in ms.
+struct PaceSlot {
+    std::atomic<int32_t> pid;
+    std::atomic<uint32_t> ms;
+};
+
+TEST(Clock, AClockKeepsPaceWithTheSlowestOtherProcessStillRunning) {
+    char path[] = "/tmp/tz2-pace-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 16 * sizeof(PaceSlot)), 0);
+    auto* slots = static_cast<PaceSlot*>(mmap(nullptr, 16 * sizeof(PaceSlot), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    close(fd);
+    ASSERT_NE(slots, MAP_FAILED);
+    // A process that has ended holds nobody, and loses its slot.
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    slots[1].pid = int32_t(gone);
+    slots[1].ms = 0;
+    Clock::KeepPace(path);
+    ASSERT_EQ(slots[0].pid.load(), int32_t(getpid()));
+    uint64_t t0 = Clock::NowNs();
+    Clock::AdvanceNs(100 * kMs);
+    EXPECT_EQ(Clock::NowNs() - t0, 100 * kMs);
+    EXPECT_EQ(slots[1].pid.load(), 0);
+    // One that takes up the pace late starts where the others are.
+    Clock::KeepPace(nullptr);
+    slots[1].ms = uint32_t(Clock::NowNs() / kMs) + 5000;
+    slots[1].pid = int32_t(getppid());
+    Clock::KeepPace(path);
+    EXPECT_EQ(Clock::NowNs() / kMs, slots[1].ms.load());
+
+    // A slower one still running (the parent) moves its clock 1 ms at a time: this one never
+    // runs more than its step of 20 ms ahead, and still wakes at its own deadline.
+    t0 = Clock::NowNs();
+    const uint32_t start = uint32_t(t0 / kMs);
+    slots[1].ms = start;
+    slots[1].pid = int32_t(getppid());
+    std::atomic<int32_t> lead{0};
+    std::thread peer([&] {
+        for (uint32_t ms = start; ms <= start + 200; ++ms) {
+            slots[1].ms = ms;
+            for (int i = 0; i < 20; ++i) sched_yield();
+            lead = std::max(lead.load(), int32_t(slots[0].ms.load() - ms));
+        }
+    });
+    Clock::AdvanceNs(200 * kMs);
+    EXPECT_EQ(Clock::NowNs() - t0, 200 * kMs);
+    peer.join();
+    EXPECT_GT(lead.load(), 0);
+    EXPECT_LE(lead.load(), 20);
+    Clock::KeepPace(nullptr);
+    EXPECT_EQ(slots[0].pid.load(), 0) << "the slot is left";
+    munmap(slots, 16 * sizeof(PaceSlot));
+    unlink(path);
 }
 
 TEST(Clock, DateStartsAtAFixedMomentAndMovesWithTheClock) {
