@@ -22,9 +22,10 @@ TEST(EarlyExit, BySignal) { raise(SIGSEGV); }
 TEST(EarlyExit, ByKill) { kill(getpid(), SIGKILL); }
 
 TEST(EarlyExit, AfterItsLastTest) {
-    // Static destruction that crashes once every test has passed.
+    // Static destruction that dies by a signal once every test has passed (one the address
+    // sanitizer leaves alone: it turns a SIGSEGV into an exit of its own).
     static struct CrashOnDestruction {
-        ~CrashOnDestruction() { raise(SIGSEGV); }
+        ~CrashOnDestruction() { raise(SIGTERM); }
     } crash;
 }
 
@@ -47,7 +48,7 @@ TEST(DeathTestsStillWork, InAFreshProcess) {
     FreshProcessDeathTests fresh;
     EXPECT_EXIT(ExitProcess(7), testing::ExitedWithCode(7), "");
     EXPECT_EXIT(_exit(0), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(raise(SIGTERM), testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST(DeathTestsStillWork, AndTheRunEndsWell) { SUCCEED(); }

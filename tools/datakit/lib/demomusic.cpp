@@ -95,9 +95,11 @@ std::vector<std::string> Words(const char* text) {
     std::vector<std::string> out;
     std::string word;
     for (const char* p = text;; ++p) {
-        if (*p == ' ' || *p == 0) {
+        if (*p == ' ' || *p == '|' || *p == 0) {
             if (!word.empty()) out.push_back(word);
             word.clear();
+            // A bar line is a word of its own, spaced or not ("G4:8 |" "E5:4" join as "|E5:4").
+            if (*p == '|') out.push_back("|");
             if (!*p) break;
         } else {
             word += *p;
