@@ -14,9 +14,11 @@
 #include <string>
 
 #include "cmn/comm/comm_api.h"
+#include "cmn/comm/commtestkit.h"
 #include "cmn/comm/connection_inet.h"
 #include "cmn/comm/connection_tcp.h"
 #include "cmn/comm/connection_udp.h"
+#include "cmn/comm/driver.h"
 #include "pc/tarn/threads.h"
 #include "port/fs/path.h"
 #include "port/sock/sock.h"
@@ -655,6 +657,10 @@ public:
     void DropFirstStream() { m_dropFirst = true; }
     int Streams() const { return m_streams.load(); }
     void OnNewConnection(TARNCOMM::CONNECTION* c) override {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_accepted.push_back({c, c->GetDriver(), false});
+        }
         std::memset(&m_record, 0, sizeof(m_record));
         m_record.m_tcp = static_cast<TARNCOMM::CONNECTION_INET*>(c);
         if (m_streams.fetch_add(1) == 0 && m_dropFirst) {
@@ -698,7 +704,23 @@ public:
         Send(NetMsg_Build(data2));
     }
     void OnConnected(TARNCOMM::CONNECTION*) override {}
-    void OnConnectionLost(TARNCOMM::CONNECTION*) override {}
+    // A lost stream is given back, as the host gives back a stream without a record.
+    void OnConnectionLost(TARNCOMM::CONNECTION* c) override { Release(c); }
+    // Before the server goes: every stream it took is given back and gone from the comm driver,
+    // whose thread would otherwise still report on it to the server's connection manager.
+    void EndStreams() {
+        std::vector<Accepted> accepted;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            accepted = m_accepted;
+        }
+        for (const Accepted& a : accepted) Release(a.connection);
+        EXPECT_TRUE(commtest::WaitFor([&] {
+            for (const Accepted& a : accepted)
+                if (a.driver && a.driver->FindBlock(a.connection)) return false;
+            return true;
+        })) << "a stream the scripted server took is still open";
+    }
     std::vector<std::vector<uint8_t>> Heard() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_heard;
@@ -706,6 +728,20 @@ public:
     Net net;
 
 private:
+    struct Accepted {
+        TARNCOMM::CONNECTION* connection;
+        TARNCOMM::DRIVER* driver;
+        bool released;
+    };
+    void Release(TARNCOMM::CONNECTION* c) {
+        bool release = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (Accepted& a : m_accepted)
+                if (a.connection == c && !a.released) a.released = release = true;
+        }
+        if (release) COMM_releaseconnection(c);
+    }
     void Send(const std::vector<uint8_t>& m) { net.Send(&m_record, m.data(), int32_t(m.size()), 0); }
     uint16_t m_udpPort;
     ClientRecord m_record{};
@@ -715,6 +751,7 @@ private:
     std::atomic<int> m_streams{0};
     std::mutex m_lock;
     std::vector<std::vector<uint8_t>> m_heard;
+    std::vector<Accepted> m_accepted;
 };
 
 // The scripted server listening on 127.0.0.1, on a port the system picks.
@@ -731,6 +768,7 @@ struct ListeningScript {
         port = ntohs(scripted.net.GetTCPConnection()->GetLocal()->sin_port);
     }
     ~ListeningScript() {
+        scripted.EndStreams();
         scripted.net.SetMessageHandler(nullptr);
         scripted.net.Stop();
     }
@@ -811,6 +849,7 @@ TEST_F(ClientTest, AJoinFollowsTheServersConversationToLoading) {
     own->Update();
     EXPECT_EQ(own->GetState(), CLIENT_STATE_OBSERVER);
     own->Disconnect(16);
+    scripted.EndStreams();
     scripted.net.SetMessageHandler(nullptr);
     scripted.net.Stop();
 }
