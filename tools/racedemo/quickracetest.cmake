@@ -54,30 +54,23 @@ if(rows MATCHES "CLIENT|--------")
   message(FATAL_ERROR "the standings name a player CLIENT or list a racer without a time: '${rows}'")
 endif()
 
-# The race's places at its end (what the profile records), the player's car 0.
-if(NOT log MATCHES "RACEMANAGER: places \\(car:place\\)[^\n]* 0:([0-9]+)")
-  message(FATAL_ERROR "the race gave the player no place:\n${log}")
-endif()
-if(NOT CMAKE_MATCH_1 EQUAL place)
-  message(FATAL_ERROR "the race places the player ${CMAKE_MATCH_1}, the banner ${place}")
-endif()
+# A place the player is given elsewhere, read by the regular expression's first group from text:
+# the banner's place, or the run fails naming what gave which.
+function(expect_banner_place text regex what)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${what} gives the player no place:\n${text}")
+  endif()
+  if(NOT CMAKE_MATCH_1 EQUAL place)
+    message(FATAL_ERROR "${what} places the player ${CMAKE_MATCH_1}, the banner ${place}")
+  endif()
+endfunction()
 
-# The race's last word on the racers in the log: the player's place as the banner gives it.
-if(NOT log MATCHES "FE::RunRace end: racer 0 car 0 [^\n]* place ([0-9]+)")
-  message(FATAL_ERROR "no end line for the player:\n${log}")
-endif()
-if(NOT CMAKE_MATCH_1 EQUAL place)
-  message(FATAL_ERROR "the race's end line places the player ${CMAKE_MATCH_1}, the banner ${place}")
-endif()
-
-# The audit line's place: the last field before the time.
+# The race's places at its end (what the profile records), the player's car 0; the race's last
+# word on the racers in the log; the audit line's place, its last field before the time.
+expect_banner_place("${log}" "RACEMANAGER: places \\(car:place\\)[^\n]* 0:([0-9]+)" "the race")
+expect_banner_place("${log}" "FE::RunRace end: racer 0 car 0 [^\n]* place ([0-9]+)" "the race's end line")
 file(STRINGS ${DIR}/root/c/audits.txt audits)
-if(NOT audits MATCHES "\tsingle\tOK\t[01]\t([0-9]+)\t[0-9]+\t$")
-  message(FATAL_ERROR "no game on the audit line: '${audits}'")
-endif()
-if(NOT CMAKE_MATCH_1 EQUAL place)
-  message(FATAL_ERROR "the audit line places the player ${CMAKE_MATCH_1}, the banner ${place}")
-endif()
+expect_banner_place("${audits}" "\tsingle\tOK\t[01]\t([0-9]+)\t[0-9]+\t$" "the audit line")
 
 # The saved profile: one single race, won only in first place (its image: races per type at
 # byte 168, the wins of race type 0 at byte 248).
