@@ -149,14 +149,14 @@ Batch* Scene::TakeBatch() {
 }
 
 OwnVector<D3D8Vertex>& Scene::TakeVertices(size_t count) {
-    if (setUps.size() >= vertexStores.size()) vertexStores.emplace_back();
+    while (setUps.size() >= vertexStores.size()) vertexStores.emplace_back();
     OwnVector<D3D8Vertex>& v = vertexStores[setUps.size()];
     v.resize(count);
     return v;
 }
 
 OwnVector<uint32_t>& Scene::TakeIndices(size_t count) {
-    if (setUps.size() >= indexStores.size()) indexStores.emplace_back();
+    while (setUps.size() >= indexStores.size()) indexStores.emplace_back();
     OwnVector<uint32_t>& v = indexStores[setUps.size()];
     v.resize(count);
     return v;

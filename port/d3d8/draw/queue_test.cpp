@@ -194,6 +194,49 @@ TEST_F(Raster, BigDrawsSetUpByTheThreadsDrawWhatTheirCallsWereGiven) {
     D3D8Test::SetRasterDeferred(deferred);
 }
 
+// Big draws without indices and one with them, queued together in one scene while the threads draw
+// a slow one: each keeps its own vertices and indices.
+std::vector<uint32_t> mixedBigDrawsScene(IDirect3DDevice8* dev) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    Lcg rnd{7};
+    auto vertex = [&](float x, float y, float size) {
+        return TLVertex{x + rnd(0, size), y + rnd(0, size), 0.5f, 1, 0x20000000u | (rnd.seed & 0xFFFFFF), 0, 0, 0};
+    };
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetVertexShader(kTLFvf);
+    const UINT n = 520;
+    std::vector<TLVertex> slow, list, indexed;
+    for (UINT k = 0; k < 3 * n; ++k) slow.push_back(vertex(-40, -40, 200));
+    for (UINT k = 0; k < 3 * n; ++k) list.push_back(vertex(10, 10, 40));
+    for (UINT k = 0; k < n; ++k) indexed.push_back(vertex(60, 60, 60));
+    std::vector<uint16_t> index;
+    for (UINT k = 0; k < 3 * n; ++k) index.push_back((uint16_t)((k * 7 + k / 3) % n));
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, n, slow.data(), sizeof(TLVertex));
+    // More than a block of the queue's stores of draws without indices before the one with them.
+    for (int k = 0; k < 48; ++k) dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, n, list.data(), sizeof(TLVertex));
+    dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n, index.data(), D3DFMT_INDEX16, indexed.data(), sizeof(TLVertex));
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, n, list.data(), sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    IDirect3DSurface8* rt = dev->State().renderTarget;
+    const uint32_t* p = (const uint32_t*)rt->Bits();
+    return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
+}
+
+TEST_F(Raster, BigDrawsWithAndWithoutIndicesQueuedTogetherKeepTheirOwnVertices) {
+    Create(128, 128);
+    const bool deferred = D3D8Test::RasterDeferred();
+    D3D8Test::SetRasterDeferred(false);
+    const std::vector<uint32_t> atOnce = mixedBigDrawsScene(dev);
+    D3D8Test::SetRasterDeferred(true);
+    for (int threads : {1, 2, 8}) {
+        D3D8Test::SetRasterThreads(threads);
+        EXPECT_TRUE(mixedBigDrawsScene(dev) == atOnce) << threads << " threads";
+    }
+    D3D8Test::SetRasterDeferred(deferred);
+}
+
 // A process kept to fewer processors than the machine has starts one tile thread per processor it
 // may use, not one per processor of the machine, which would keep more threads than processors
 // busy. The count is read at the first use: the child is a fresh process started on one processor.
