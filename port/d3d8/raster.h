@@ -38,9 +38,31 @@ D3D8VertexLayout D3D8_VertexLayout(DWORD fvf);
 // texture coordinates FLOAT1 to FLOAT4); not valid otherwise.
 D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& declaration);
 
+// What a draw's vertices share in the fixed-function pipeline, worked out once a draw from the
+// device state: the transforms, lighting and fog, and every state the vertices read, held here so
+// that they may be processed after the state has moved on (on the tile threads).
+struct D3D8VertexFrame {
+    D3DMATRIX wv, wvp;
+    bool lighting, fog;
+    float nm[3][3];
+    // An enabled light moved into camera space, with its spot cone cosines.
+    struct Light {
+        D3DLIGHT8 l;
+        float pos[3], dir[3];
+        float cosTheta, cosPhi;
+    };
+    Light lights[8];
+    int lightCount;
+    float ambientRs[4];
+    bool colourVertex;
+    D3DMATERIAL8 material;
+    DWORD renderStates[D3D8_RENDERSTATE_COUNT];
+};
+void D3D8_VertexFrame(const D3D8State& state, const D3D8VertexLayout& layout, D3D8VertexFrame* frame);
+
 // Transforms, lights and fogs `count` vertices laid out by `layout`; stream k's first vertex
 // is at data[k], its vertices stride[k] bytes apart.
-void D3D8_ProcessVertices(const D3D8State& state, const D3D8VertexLayout& layout, const uint8_t* const* data,
+void D3D8_ProcessVertices(const D3D8VertexFrame& frame, const D3D8VertexLayout& layout, const uint8_t* const* data,
                           const UINT* stride, UINT count, D3D8Vertex* out);
 
 // The fog factor (1: no fog, 0: all fog) at distance `d` for D3DFOG_LINEAR, EXP and EXP2.

@@ -8,21 +8,11 @@
 
 namespace {
 
-struct Mat {
-    float m[4][4];
-};
-
-Mat mul(const D3DMATRIX& a, const D3DMATRIX& b) {
-    Mat r;
+D3DMATRIX mul(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
-
-D3DMATRIX asD3D(const Mat& a) {
-    D3DMATRIX r;
-    std::memcpy(r.m, a.m, sizeof(r.m));
     return r;
 }
 
@@ -47,7 +37,7 @@ void normalize3(float* v) {
 }
 
 // The inverse transpose of the upper 3 x 3, for normals; the matrix itself when singular.
-void normalMatrix(const Mat& wv, float out[3][3]) {
+void normalMatrix(const D3DMATRIX& wv, float out[3][3]) {
     const float(*a)[4] = wv.m;
     float c[3][3];
     c[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
@@ -91,13 +81,6 @@ float asFloat(DWORD v) {
     std::memcpy(&f, &v, 4);
     return f;
 }
-
-// A light moved into camera space, with its spot cone cosines.
-struct CamLight {
-    const D3DLIGHT8* l;
-    float pos[3], dir[3];
-    float cosTheta, cosPhi;
-};
 
 }  // namespace
 
@@ -220,53 +203,45 @@ float D3D8_FogFactor(DWORD mode, float start, float end, float density, float d)
     return clamp01(f);
 }
 
-namespace {
-
-// What a draw's vertices share: the transforms, whether they are lit and fogged, and the lights
-// in camera space.
-struct VertexFrame {
-    Mat wv, wvp;
-    bool lighting, fog;
-    float nm[3][3];
-    CamLight lights[8];
-    int lightCount = 0;
-    float ambientRs[4];
-    bool colourVertex;
-};
-
-void setUpVertexFrame(const D3D8State& s, const D3D8VertexLayout& L, VertexFrame& v) {
+void D3D8_VertexFrame(const D3D8State& s, const D3D8VertexLayout& L, D3D8VertexFrame* frame) {
+    D3D8VertexFrame& v = *frame;
     const DWORD* rs = s.renderStates;
+    std::memcpy(v.renderStates, rs, sizeof(v.renderStates));
+    v.material = s.material;
     v.wv = mul(s.world[0], s.view);
-    v.wvp = mul(asD3D(v.wv), s.projection);
+    v.wvp = mul(v.wv, s.projection);
     v.lighting = rs[D3DRS_LIGHTING] && !L.pretransformed;
     v.fog = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && rs[D3DRS_FOGVERTEXMODE] != D3DFOG_NONE &&
             !L.pretransformed;
     normalMatrix(v.wv, v.nm);
+    v.lightCount = 0;
     if (v.lighting)
         for (const auto& kv : s.lights) {
             if (!kv.second.enabled || v.lightCount == 8) continue;
-            CamLight& c = v.lights[v.lightCount++];
-            c.l = &kv.second.light;
-            float p[4] = {c.l->Position.x, c.l->Position.y, c.l->Position.z, 1.0f}, pc[4];
+            D3D8VertexFrame::Light& c = v.lights[v.lightCount++];
+            c.l = kv.second.light;
+            float p[4] = {c.l.Position.x, c.l.Position.y, c.l.Position.z, 1.0f}, pc[4];
             xform4(p, s.view.m, pc);
             std::memcpy(c.pos, pc, sizeof(c.pos));
-            float d[4] = {c.l->Direction.x, c.l->Direction.y, c.l->Direction.z, 0.0f}, dc[4];
+            float d[4] = {c.l.Direction.x, c.l.Direction.y, c.l.Direction.z, 0.0f}, dc[4];
             xform4(d, s.view.m, dc);
             std::memcpy(c.dir, dc, sizeof(c.dir));
             normalize3(c.dir);
-            c.cosTheta = std::cos(c.l->Theta * 0.5f);
-            c.cosPhi = std::cos(c.l->Phi * 0.5f);
+            c.cosTheta = std::cos(c.l.Theta * 0.5f);
+            c.cosPhi = std::cos(c.l.Phi * 0.5f);
         }
     unpackColour(rs[D3DRS_AMBIENT], v.ambientRs);
     v.colourVertex = rs[D3DRS_COLORVERTEX] != 0;
 }
 
+namespace {
+
 // Light c's share at a vertex at `cam` in camera space with normal n (if it has one), added to
 // amb, dif and spe; toEye points to the eye.
-void addLight(const D3D8State& s, const CamLight& c, const float* cam, const float* n, bool hasNormal,
+void addLight(const D3D8VertexFrame& v, const D3D8VertexFrame::Light& c, const float* cam, const float* n, bool hasNormal,
               const float* toEye, float* amb, float* dif, float* spe) {
-    const DWORD* rs = s.renderStates;
-    const D3DLIGHT8& l = *c.l;
+    const DWORD* rs = v.renderStates;
+    const D3DLIGHT8& l = c.l;
     float toLight[3], atten = 1.0f;
     if (l.Type == D3DLIGHT_DIRECTIONAL) {
         toLight[0] = -c.dir[0];
@@ -305,7 +280,7 @@ void addLight(const D3D8State& s, const CamLight& c, const float* cam, const flo
         normalize3(h);
         float nh = dot3(n, h);
         if (nh > 0.0f) {
-            float sp = atten * std::pow(nh, s.material.Power);
+            float sp = atten * std::pow(nh, v.material.Power);
             spe[0] += sp * l.Specular.r;
             spe[1] += sp * l.Specular.g;
             spe[2] += sp * l.Specular.b;
@@ -314,9 +289,9 @@ void addLight(const D3D8State& s, const CamLight& c, const float* cam, const flo
 }
 
 // A vertex's lit colours from its own (vd, vs), its normal (null: none) and its place in camera space.
-void lightVertex(const D3D8State& s, const VertexFrame& v, const D3D8VertexLayout& L, const uint8_t* normal,
-                 const float* vd, const float* vs, const float* cam, D3D8Vertex& o) {
-    const DWORD* rs = s.renderStates;
+void lightVertex(const D3D8VertexFrame& v, const D3D8VertexLayout& L, const uint8_t* normal, const float* vd,
+                 const float* vs, const float* cam, D3D8Vertex& o) {
+    const DWORD* rs = v.renderStates;
     // Material colours from the material or the vertex, as the source states say.
     float md[4], ma[4], ms[4], me[4];
     auto pick = [&](DWORD src, const D3DCOLORVALUE& mat, float* outc) {
@@ -327,10 +302,10 @@ void lightVertex(const D3D8State& s, const VertexFrame& v, const D3D8VertexLayou
         else
             setColour(outc, mat);
     };
-    pick(rs[D3DRS_DIFFUSEMATERIALSOURCE], s.material.Diffuse, md);
-    pick(rs[D3DRS_AMBIENTMATERIALSOURCE], s.material.Ambient, ma);
-    pick(rs[D3DRS_SPECULARMATERIALSOURCE], s.material.Specular, ms);
-    pick(rs[D3DRS_EMISSIVEMATERIALSOURCE], s.material.Emissive, me);
+    pick(rs[D3DRS_DIFFUSEMATERIALSOURCE], v.material.Diffuse, md);
+    pick(rs[D3DRS_AMBIENTMATERIALSOURCE], v.material.Ambient, ma);
+    pick(rs[D3DRS_SPECULARMATERIALSOURCE], v.material.Specular, ms);
+    pick(rs[D3DRS_EMISSIVEMATERIALSOURCE], v.material.Emissive, me);
     float n[3] = {0, 0, 0};
     bool hasNormal = normal != nullptr;
     if (hasNormal) {
@@ -347,7 +322,7 @@ void lightVertex(const D3D8State& s, const VertexFrame& v, const D3D8VertexLayou
         toEye[2] = -cam[2];
         normalize3(toEye);
     }
-    for (int li = 0; li < v.lightCount; ++li) addLight(s, v.lights[li], cam, n, hasNormal, toEye, amb, dif, spe);
+    for (int li = 0; li < v.lightCount; ++li) addLight(v, v.lights[li], cam, n, hasNormal, toEye, amb, dif, spe);
     for (int k = 0; k < 3; ++k) {
         o.diffuse[k] = clamp01(me[k] + ma[k] * amb[k] + md[k] * dif[k]);
         o.specular[k] = clamp01(ms[k] * spe[k]);
@@ -370,11 +345,9 @@ void copyCoords(const D3D8VertexLayout& L, int t, const uint8_t* from, float* tc
 
 }  // namespace
 
-void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const uint8_t* const* data,
+void D3D8_ProcessVertices(const D3D8VertexFrame& v, const D3D8VertexLayout& L, const uint8_t* const* data,
                           const UINT* stride, UINT count, D3D8Vertex* out) {
-    const DWORD* rs = s.renderStates;
-    VertexFrame v;
-    setUpVertexFrame(s, L, v);
+    const DWORD* rs = v.renderStates;
     for (UINT i = 0; i < count; ++i) {
         // Where element e of this vertex is.
         auto at = [&](int e, int offset) {
@@ -407,7 +380,7 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             std::memcpy(o.diffuse, vd, sizeof(vd));
             std::memcpy(o.specular, vs, sizeof(vs));
         } else {
-            lightVertex(s, v, L, L.normal >= 0 ? at(D3D8VertexLayout::NORMAL, L.normal) : nullptr, vd, vs, cam, o);
+            lightVertex(v, L, L.normal >= 0 ? at(D3D8VertexLayout::NORMAL, L.normal) : nullptr, vd, vs, cam, o);
         }
         if (v.fog) {
             float d = rs[D3DRS_RANGEFOGENABLE] ? std::sqrt(dot3(cam, cam)) : cam[2];

@@ -126,10 +126,11 @@ bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
 
 // Queues `n` solid triangles whose set-up the tile threads do, from `vertices`, which stay as they
 // are until the draw is drawn: in runs of about kSetUpRun triangles.
-void queueSetUp(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, const VertexList& vertices) {
+void queueSetUp(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, const VertexList& vertices,
+                bool transform = false) {
     DrawQueue& q = queue();
     const int runs = (int)std::min<UINT>(16, (n + kSetUpRun - 1) / kSetUpRun);
-    q.Filling().QueueSetUp(f, chooseTri(f.pipe), type, n, vertices, runs);
+    q.Filling().QueueSetUp(f, chooseTri(f.pipe), type, n, vertices, runs, transform);
     markQueued(s, f.pipe);
     q.Queued();
     s.renderTarget->Touch();
@@ -219,28 +220,22 @@ void recordDraw(IDirect3DDevice8* dev, const Frame& f, D3DPRIMITIVETYPE type, UI
     D3D8DrawRecord::Draw(dev, f.pretransformed, listType, f.verts.data(), (uint32_t)f.verts.size(), list, sets, coords);
 }
 
-// What a draw's vertices are made from: their layout, the vertex program and its declaration (or
-// none: the fixed-function pipeline), and each stream's first vertex the draw may use and stride.
-struct VertexInput {
-    D3D8VertexLayout layout;
-    const D3D8ShaderProgram* vs = nullptr;
-    const D3D8VsDecl* decl = nullptr;
-    const uint8_t* data[16] = {};
-    UINT stride[16] = {};
-};
-
 // The draw's vertex input; false when the draw is dropped: a declaration missing, a layout the
 // pipeline does not know, or a stream that does not hold every vertex the draw may use. Stream 0
 // comes with the draw; the others from their buffers. A draw from user memory has stream 0 only.
-bool vertexInput(const IDirect3DDevice8* dev, const D3D8Draw& d, VertexInput& in) {
+bool vertexInput(const IDirect3DDevice8* dev, const D3D8Draw& d, VertexWork& in) {
     const D3D8State& s = dev->State();
+    in.vs.reset();
+    in.decl.reset();
+    std::fill(std::begin(in.data), std::end(in.data), nullptr);
+    std::fill(std::begin(in.stride), std::end(in.stride), 0u);
     if (s.vertexShader & 1) {
         // A declaration without a program feeds the fixed-function pipeline.
         const IDirect3DDevice8::Shader* sh = dev->VertexShader(s.vertexShader);
         if (!sh || !sh->decl) return false;
         if (sh->program) {
-            in.vs = sh->program.get();
-            in.decl = sh->decl.get();
+            in.vs = sh->program;
+            in.decl = sh->decl;
             in.layout = in.decl->layout;
         } else {
             in.layout = D3D8_DeclarationLayout(sh->declaration);
@@ -268,10 +263,19 @@ bool vertexInput(const IDirect3DDevice8* dev, const D3D8Draw& d, VertexInput& in
     return true;
 }
 
-// The input's first `count` vertices transformed and lit into `out`. Vertices are independent:
+// What processing the vertices reads of the device state, kept with the work: the vertex
+// program's constants, or the fixed-function pipeline's frame.
+void takeVertexState(const D3D8State& s, VertexWork& w) {
+    if (w.vs)
+        std::memcpy(w.constants, s.vertexConstants, sizeof(w.constants));
+    else
+        D3D8_VertexFrame(s, w.layout, &w.fixed);
+}
+
+// The work's first `count` vertices transformed and lit into `out`. Vertices are independent:
 // big draws share them out in slices that the threads take as they come, so that a thread that
 // starts late does not hold up the others.
-void processVertices(const D3D8State& s, const VertexInput& in, UINT count, D3D8Vertex* out) {
+void processVertices(const VertexWork& w, UINT count, D3D8Vertex* out) {
     if (!count) return;
     const int threads = D3D8Test::RasterThreads();
     const int parts =
@@ -279,15 +283,8 @@ void processVertices(const D3D8State& s, const VertexInput& in, UINT count, D3D8
     const int slices = parts > 1 ? 4 * parts : 1;
     std::atomic<int> nextSlice{0};
     workers().Run(parts, [&](int) {
-        for (int part; (part = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices;) {
-            UINT from = (UINT)((uint64_t)count * part / slices), to = (UINT)((uint64_t)count * (part + 1) / slices);
-            const uint8_t* data[16];
-            for (int k = 0; k < 16; ++k) data[k] = in.data[k] ? in.data[k] + (size_t)from * in.stride[k] : nullptr;
-            if (in.vs)
-                D3D8_RunVertexShader(*in.vs, *in.decl, s.vertexConstants, data, in.stride, to - from, out + from);
-            else
-                D3D8_ProcessVertices(s, in.layout, data, in.stride, to - from, out + from);
-        }
+        for (int part; (part = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices;)
+            transformVertices(w, (UINT)((uint64_t)count * part / slices), (UINT)((uint64_t)count * (part + 1) / slices), out);
     });
 }
 
@@ -302,6 +299,15 @@ const D3D8ShaderProgram* pixelProgram(const IDirect3DDevice8* dev, bool* ok) {
 
 }  // namespace
 
+void transformVertices(const VertexWork& w, UINT from, UINT to, D3D8Vertex* out) {
+    const uint8_t* data[16];
+    for (int k = 0; k < 16; ++k) data[k] = w.data[k] ? w.data[k] + (size_t)from * w.stride[k] : nullptr;
+    if (w.vs)
+        D3D8_RunVertexShader(*w.vs, *w.decl, w.constants, data, w.stride, to - from, out + from);
+    else
+        D3D8_ProcessVertices(w.fixed, w.layout, data, w.stride, to - from, out + from);
+}
+
 }  // namespace D3D8Raster
 
 // The entry points below are the device's and the port's own; what they call is the rasteriser's.
@@ -311,7 +317,8 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     const D3D8State& s = m_state;
     bool ok;
     const D3D8ShaderProgram* ps = pixelProgram(this, &ok);
-    VertexInput in;
+    // Kept between draws: it is big, and the queue copies what it keeps of it.
+    static VertexWork& in = *new VertexWork;
     if (!ok || !vertexInput(this, d, in)) return;
     Frame& f = frame();
     if (!beginDraw(this, ps, in.layout.pretransformed, f)) return;
@@ -329,11 +336,13 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     }
     // Every vertex the draw may use, [minIndex, minIndex + numVertices).
     const UINT first = d.minIndex, count = d.numVertices;
+    takeVertexState(s, in);
     if (drawn && !recorded && setUpLater(f, d.type, d.primitiveCount)) {
-        // Vertices and indices kept with the queued draw: the caller may change its own.
+        // The threads transform the vertices where they set them up, from copies of the input
+        // and the indices kept with the queued draw: the caller may change its own.
         Scene& scene = queue().Filling();
-        OwnVector<D3D8Vertex>& verts = scene.TakeVertices(count);
-        processVertices(s, in, count, verts.data());
+        Scene::VertexStore& verts = scene.TakeVertices(count);
+        scene.TakeVertexWork(in, count);
         VertexList list{verts.data(), first, count, nullptr, 0};
         if (d.indexed) {
             OwnVector<uint32_t>& index = scene.TakeIndices(d.vertexCount);
@@ -349,11 +358,11 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
             list.index = index.data();
             list.indexCount = d.vertexCount;
         }
-        queueSetUp(s, f, d.type, d.primitiveCount, list);
+        queueSetUp(s, f, d.type, d.primitiveCount, list, true);
         return;
     }
     f.verts.resize(count);
-    processVertices(s, in, count, f.verts.data());
+    processVertices(in, count, f.verts.data());
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {
         uint32_t i;
         if (d.indexed) {

@@ -104,9 +104,24 @@ void Scene::Work() {
 }
 
 void Scene::SetUpRuns() {
+    const int sliceCount = (int)slices.size();
+    for (int i; (i = nextSlice.fetch_add(1, std::memory_order_relaxed)) < sliceCount;) {
+        const int u = slices[i].first;
+        QueuedSetUp& q = setUps[u];
+        const UINT from = (UINT)slices[i].second * kVertexSlice, to = std::min(from + kVertexSlice, q.vertices.count);
+        transformVertices(vertexWork[u], from, to, vertexStores[u].data());
+        std::atomic_ref<int>(q.slicesLeft).fetch_sub(1, std::memory_order_release);
+    }
     const int count = (int)runs.size();
     for (int i; (i = nextRun.fetch_add(1, std::memory_order_relaxed)) < count;) {
-        const QueuedSetUp& q = setUps[runs[i].first];
+        QueuedSetUp& q = setUps[runs[i].first];
+        // Every slice is taken by now: those of this set-up still being transformed are a few
+        // moments' work.
+        for (int spins = 0; std::atomic_ref<int>(q.slicesLeft).load(std::memory_order_acquire) > 0; ++spins)
+            if (spins < 64)
+                _mm_pause();
+            else
+                std::this_thread::yield();
         const int r = runs[i].second;
         Batch& out = batches[q.firstBatch + r];
         const UINT from = (UINT)((uint64_t)q.primitives * r / q.runs), to = (UINT)((uint64_t)q.primitives * (r + 1) / q.runs);
@@ -148,11 +163,34 @@ Batch* Scene::TakeBatch() {
     return b;
 }
 
-OwnVector<D3D8Vertex>& Scene::TakeVertices(size_t count) {
+Scene::VertexStore& Scene::TakeVertices(size_t count) {
     while (setUps.size() >= vertexStores.size()) vertexStores.emplace_back();
-    OwnVector<D3D8Vertex>& v = vertexStores[setUps.size()];
+    VertexStore& v = vertexStores[setUps.size()];
     v.resize(count);
     return v;
+}
+
+void Scene::TakeVertexWork(const VertexWork& from, UINT count) {
+    while (setUps.size() >= vertexWork.size()) vertexWork.emplace_back();
+    while (setUps.size() >= inputStores.size()) inputStores.emplace_back();
+    VertexWork& w = vertexWork[setUps.size()];
+    w = from;
+    // Only the bytes the vertices read: the last vertex of a stream may end short of its stride.
+    size_t bytes[16] = {}, total = 0;
+    for (int k = 0; k < 16; ++k)
+        if (from.data[k] && count > 0) {
+            bytes[k] = (size_t)(count - 1) * from.stride[k] + from.layout.streamSize[k];
+            total += (bytes[k] + 15) & ~size_t(15);
+        }
+    InputStore& store = inputStores[setUps.size()];
+    store.resize(total);
+    uint8_t* at = store.data();
+    for (int k = 0; k < 16; ++k)
+        if (bytes[k]) {
+            std::memcpy(at, from.data[k], bytes[k]);
+            w.data[k] = at;
+            at += (bytes[k] + 15) & ~size_t(15);
+        }
 }
 
 OwnVector<uint32_t>& Scene::TakeIndices(size_t count) {
@@ -198,12 +236,14 @@ void Scene::Queue(const Pipe& p, TriFn draw, int count) {
 }
 
 void Scene::QueueSetUp(const SetUp& f, TriFn draw, D3DPRIMITIVETYPE type, UINT primitives, const VertexList& vertices,
-                       int count) {
+                       int count, bool transform) {
     const int d = (int)draws.size();
     draws.push_back(QueuedDraw{f.pipe, draw, (int)setUps.size()});
     const size_t first = batchesUsed;
     for (int r = 0; r < count; ++r) TakeBatch();
-    setUps.push_back(QueuedSetUp{f, d, type, primitives, vertices, first, count});
+    const int sliceCount = transform ? (int)((vertices.count + kVertexSlice - 1) / kVertexSlice) : 0;
+    for (int k = 0; k < sliceCount; ++k) slices.emplace_back((int)setUps.size(), k);
+    setUps.push_back(QueuedSetUp{f, d, type, primitives, vertices, first, count, sliceCount > 0, sliceCount});
     for (int r = 0; r < count; ++r) runs.emplace_back((int)setUps.size() - 1, r);
     // Where its triangles land is known once the threads have set them up: each tile of the
     // viewport takes the draw.
@@ -248,6 +288,7 @@ void Scene::Seal() {
     SortBusy();  // again once the threads' set-ups have their tiles' costs
     next.store(0, std::memory_order_relaxed);
     left.store((int)busy.size(), std::memory_order_relaxed);
+    nextSlice.store(0, std::memory_order_relaxed);
     nextRun.store(0, std::memory_order_relaxed);
     runsDone.store(0, std::memory_order_relaxed);
     setUpDone.store(runs.empty(), std::memory_order_relaxed);
@@ -261,8 +302,15 @@ void Scene::Clear() {
     }
     busy.clear();
     draws.clear();
+    // A deleted vertex program lives on no longer than the scene that draws with it.
+    for (size_t u = 0; u < setUps.size(); ++u)
+        if (setUps[u].transform) {
+            vertexWork[u].vs.reset();
+            vertexWork[u].decl.reset();
+        }
     setUps.clear();
     runs.clear();
+    slices.clear();
     work = 0;
     size_t kept = 0;
     for (size_t b = 0; b < batchesUsed; ++b) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 
 #include "port/d3d8/draw/setup.h"
 
@@ -22,8 +23,9 @@ constexpr size_t kSceneTris = 1 << 16;         // ... or with this many triangle
 // boxes, 16 whole tiles): waking them for less costs the calling thread more than they save it.
 constexpr int64_t kSendWork = 16 << (2 * kTileShift);
 // A draw of this many triangles or more is set up by the tile threads (QueuedSetUp), in runs of
-// about kSetUpRun triangles, at most 16.
-constexpr UINT kSetUpLater = 512, kSetUpRun = 256;
+// about kSetUpRun triangles, at most 16; the threads transform its vertices too, in slices of
+// kVertexSlice.
+constexpr UINT kSetUpLater = 512, kSetUpRun = 256, kVertexSlice = 128;
 
 // Whether draws are queued (TZ2_RASTER_SYNC=1 turns it off).
 extern bool gDeferred;
@@ -45,7 +47,27 @@ struct QueuedSetUp {
     VertexList vertices;
     size_t firstBatch;
     int runs;
+    // Whether the threads transform its vertices first (Scene::vertexWork), and the slices of
+    // them not yet done: its runs wait for none to be left.
+    bool transform = false;
+    int slicesLeft = 0;
 };
+
+// What a draw's vertices are made from and what processing them reads of the device state: their
+// layout, the vertex program, its declaration and constants (or no program: the fixed-function
+// pipeline and its frame), and each stream's first vertex the draw may use and stride.
+struct VertexWork {
+    D3D8VertexLayout layout;
+    std::shared_ptr<const D3D8ShaderProgram> vs;
+    std::shared_ptr<const D3D8VsDecl> decl;
+    const uint8_t* data[16] = {};
+    UINT stride[16] = {};
+    float constants[96][4];
+    D3D8VertexFrame fixed;
+};
+
+// Vertices [from, to) of the work transformed and lit into out[from, to).
+void transformVertices(const VertexWork& w, UINT from, UINT to, D3D8Vertex* out);
 
 // Calls at(k, pixels) for each grid tile k that the triangle's box covers, with the pixels of
 // the box on it, row by row.
@@ -85,8 +107,17 @@ struct Scene {
     // indices kept for them (a store per set-up, kept between scenes).
     OwnVector<QueuedSetUp> setUps;
     OwnVector<std::pair<int, int>> runs;  // set-up and run
-    std::deque<OwnVector<D3D8Vertex>, OwnAllocator<OwnVector<D3D8Vertex>>> vertexStores;
+    using VertexStore = std::vector<D3D8Vertex, UninitAllocator<D3D8Vertex>>;
+    std::deque<VertexStore, OwnAllocator<VertexStore>> vertexStores;
     std::deque<OwnVector<uint32_t>, OwnAllocator<OwnVector<uint32_t>>> indexStores;
+    // For a set-up whose vertices the threads transform: its vertex work, with copies of the
+    // caller's streams (it may change them once the draw returns); and the slices of every such
+    // set-up's vertices, which the threads take before any run.
+    std::deque<VertexWork, OwnAllocator<VertexWork>> vertexWork;
+    using InputStore = std::vector<uint8_t, UninitAllocator<uint8_t>>;
+    std::deque<InputStore, OwnAllocator<InputStore>> inputStores;
+    OwnVector<std::pair<int, int>> slices;  // set-up and slice
+    std::atomic<int> nextSlice{0};
     std::atomic<int> nextRun{0}, runsDone{0};
     std::atomic<bool> setUpDone{true};
     // The threads' job: the set-ups' runs, then the tiles as they come.
@@ -97,13 +128,17 @@ struct Scene {
     Batch* TakeBatch();
     // Storage for the vertices and the indices of the next set-up queued, kept until the scene is
     // drawn.
-    OwnVector<D3D8Vertex>& TakeVertices(size_t count);
+    VertexStore& TakeVertices(size_t count);
     OwnVector<uint32_t>& TakeIndices(size_t count);
+    // The vertex work of the next set-up queued, whose `count` vertices the threads transform into
+    // its vertex store: `from`, with the streams it reads copied, kept until the scene is drawn.
+    void TakeVertexWork(const VertexWork& from, UINT count);
     // Queues a draw whose triangles are in the last `count` batches taken.
     void Queue(const Pipe& p, TriFn draw, int count);
-    // Queues a draw whose `primitives` the threads set up in `runs` runs, from `vertices`.
+    // Queues a draw whose `primitives` the threads set up in `runs` runs, from `vertices`; with
+    // `transform`, after transforming them from the work taken for it (TakeVertexWork).
     void QueueSetUp(const SetUp& f, TriFn draw, D3DPRIMITIVETYPE type, UINT primitives, const VertexList& vertices,
-                    int runs);
+                    int runs, bool transform = false);
     void DrawTile(int k) const;
     // Ready for the threads: the costliest tiles go first, so that none is left to finish alone.
     void Seal();
@@ -114,8 +149,9 @@ private:
     // The tile's list for draw d, its number put first once.
     OwnVector<uintptr_t>& binOf(int k, int d);
     void SortBusy();
-    // The set-ups' runs as the threads take them; whoever finishes the last merges their tiles'
-    // costs and steps the draws' mip levels, and every thread waits for that before a tile.
+    // The set-ups' vertex slices and then their runs as the threads take them (a run once its
+    // set-up's vertices are done); whoever finishes the last run merges their tiles' costs and
+    // steps the draws' mip levels, and every thread waits for that before a tile.
     void SetUpRuns();
     void FinishSetUps();
 };

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "port/d3d8/raster.h"
+#include "port/d3d8/shader.h"
 #include "tests/support/freshdeath.h"
 
 namespace rastertest {
@@ -122,7 +123,10 @@ TEST_F(Raster, WorkersRunOnEveryProcessorWhateverTheThreadThatStartsThemIsKeptTo
 }
 
 // Big draws (hundreds of triangles) as a list from the caller's memory, as an indexed list from
-// buffers and as a strip, each source overwritten once its draw has returned.
+// buffers and as a strip, each source overwritten once its draw has returned; then lit and fogged
+// ones from a buffer, and ones through a vertex program, whose vertices are transformed after
+// their calls have returned: their sources, the transforms, lights, material, fog and constants
+// changed, the light switched off and the program deleted once each draw has returned.
 std::vector<uint32_t> bigDrawsScene(IDirect3DDevice8* dev) {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
     Lcg rnd{41};
@@ -173,6 +177,107 @@ std::vector<uint32_t> bigDrawsScene(IDirect3DDevice8* dev) {
     for (int k = 0; k < 602; ++k) strip.push_back(vertex());
     dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 600, strip.data(), sizeof(TLVertex));
     std::fill(strip.begin(), strip.end(), scribbled);
+
+    DWORD zEnable = 0;
+    dev->GetRenderState(D3DRS_ZENABLE, &zEnable);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);  // over what the list and the strip left
+    auto lit = [&]() {
+        const float nx = rnd(-1, 1), ny = rnd(-1, 1), nz = rnd(-1, 0);
+        return LVertex{rnd(-3, 3), rnd(-2, 2), rnd(2, 6), nx, ny, nz, 0xFF000000u | (rnd.seed & 0xFFFFFF), 0, 0};
+    };
+    D3DMATRIX world = identity(), view = identity(), projection = perspective(1.2f, 4.0f / 3.0f, 1, 10);
+    world.m[3][2] = 0.5f;
+    view.m[3][0] = -0.25f;
+    dev->SetTransform(D3DTS_WORLD, &world);
+    dev->SetTransform(D3DTS_VIEW, &view);
+    dev->SetTransform(D3DTS_PROJECTION, &projection);
+    D3DLIGHT8 sun{};
+    sun.Type = D3DLIGHT_DIRECTIONAL;
+    sun.Diffuse = {0.8f, 0.7f, 0.5f, 1};
+    sun.Ambient = {0.1f, 0.1f, 0.2f, 1};
+    sun.Direction = {0.3f, -0.5f, 1};
+    D3DLIGHT8 lamp{};
+    lamp.Type = D3DLIGHT_POINT;
+    lamp.Diffuse = {0.2f, 0.6f, 0.9f, 1};
+    lamp.Specular = {1, 1, 1, 1};
+    lamp.Position = {1, 1, 2};
+    lamp.Range = 8;
+    lamp.Attenuation0 = 0.5f;
+    lamp.Attenuation1 = 0.25f;
+    dev->SetLight(0, &sun);
+    dev->SetLight(1, &lamp);
+    dev->LightEnable(0, TRUE);
+    dev->LightEnable(1, TRUE);
+    D3DMATERIAL8 material{};
+    material.Diffuse = {1, 0.9f, 0.8f, 1};
+    material.Ambient = {0.5f, 0.5f, 0.5f, 1};
+    material.Specular = {0.6f, 0.6f, 0.6f, 1};
+    material.Power = 12;
+    dev->SetMaterial(&material);
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGCOLOR, 0xFF80A0C0);
+    dev->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    dev->SetRenderState(D3DRS_FOGSTART, asDword(2.5f));
+    dev->SetRenderState(D3DRS_FOGEND, asDword(7));
+    dev->CreateVertexBuffer(count * sizeof(LVertex), 0, kLFvf, D3DPOOL_MANAGED, &vb);
+    vb->Lock(0, 0, &bytes, 0);
+    for (UINT k = 0; k < count; ++k) reinterpret_cast<LVertex*>(bytes)[k] = lit();
+    vb->Unlock();
+    dev->SetVertexShader(kLFvf);
+    dev->SetStreamSource(0, vb, sizeof(LVertex));
+    dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3);
+    dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, count - 2);
+    vb->Lock(0, 0, &bytes, 0);
+    for (UINT k = 0; k < count; ++k) reinterpret_cast<LVertex*>(bytes)[k] = LVertex{0, 0, 3, 0, 0, -1, 0xFFFF00FF, 0, 0};
+    vb->Unlock();
+    world.m[3][0] = 2;
+    dev->SetTransform(D3DTS_WORLD, &world);
+    dev->SetTransform(D3DTS_PROJECTION, &view);
+    sun.Diffuse = {0, 0, 0, 1};
+    dev->SetLight(0, &sun);
+    dev->LightEnable(1, FALSE);
+    material.Power = 1;
+    dev->SetMaterial(&material);
+    dev->SetRenderState(D3DRS_FOGSTART, asDword(0));
+    dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    dev->SetStreamSource(0, nullptr, 0);
+    vb->Release();
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+
+    // oPos = v0 by the rows c0-c3; oD0 = v1 x c4.
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    const DWORD fn[] = {D3DVS_VERSION(1, 1),
+                        D3DSIO_M4x4, D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_POSITION), D3D8Sh_Src(D3DSPR_INPUT, 0),
+                        D3D8Sh_Src(D3DSPR_CONST, 0),
+                        D3DSIO_MUL, D3D8Sh_Dst(D3DSPR_ATTROUT, 0), D3D8Sh_Src(D3DSPR_INPUT, 1), D3D8Sh_Src(D3DSPR_CONST, 4),
+                        D3DSHADER_END_TOKEN};
+    DWORD program = 0;
+    dev->CreateVertexShader(decl, fn, &program, 0);
+    float c[5][4] = {{0.4f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.25f, 0.25f}, {0.1f, -0.2f, 0.5f, 1}, {1, 0.75f, 0.5f, 1}};
+    // The rows above are columns of the matrix: m4x4 takes a dot product with each register.
+    dev->SetVertexShaderConstant(0, c, 5);
+    struct ProgramVertex {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    std::vector<ProgramVertex> programmed;
+    for (int k = 0; k < 3 * 600; ++k) programmed.push_back({rnd(-2.5f, 2.5f), rnd(-2, 2), rnd(-1, 3), 0xFF000000u | (rnd.seed & 0xFFFFFF)});
+    dev->SetVertexShader(program);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 600, programmed.data(), sizeof(ProgramVertex));
+    std::fill(programmed.begin(), programmed.end(), ProgramVertex{0, 0, 0, 0xFFFF00FF});
+    c[4][1] = 0;
+    c[0][0] = 2;
+    dev->SetVertexShaderConstant(0, c, 5);
+    dev->SetVertexShader(kTLFvf);
+    dev->DeleteVertexShader(program);
+    dev->SetRenderState(D3DRS_ZENABLE, zEnable);
     IDirect3DSurface8* rt = dev->State().renderTarget;
     const uint32_t* p = (const uint32_t*)rt->Bits();
     return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
