@@ -84,7 +84,13 @@ void binQueued(Batch& b) {
     }
     b.tiles.clear();
     b.work = 0;
-    for (const Tri& t : b.tris)
+    b.tx0 = b.ty0 = kGridCols;
+    b.tx1 = b.ty1 = -1;
+    for (const Tri& t : b.tris) {
+        b.tx0 = std::min(b.tx0, t.minX >> kTileShift);
+        b.ty0 = std::min(b.ty0, t.minY >> kTileShift);
+        b.tx1 = std::max(b.tx1, t.maxX >> kTileShift);
+        b.ty1 = std::max(b.ty1, t.maxY >> kTileShift);
         forTilesOf(t, [&](int k, int64_t pixels) {
             OwnVector<const Tri*>& bin = b.bins[k];
             if (bin.empty()) b.tiles.push_back(k);
@@ -92,6 +98,7 @@ void binQueued(Batch& b) {
             b.tileCost[k] += pixels;
             b.work += pixels;
         });
+    }
     b.binned = true;
 }
 
@@ -256,7 +263,8 @@ void Scene::QueueSetUp(const SetUp& f, TriFn draw, D3DPRIMITIVETYPE type, UINT p
 }
 
 void Scene::DrawTile(int k) const {
-    const int x0 = (k % kGridCols) << kTileShift, y0 = (k / kGridCols) << kTileShift;
+    const int tx = k % kGridCols, ty = k / kGridCols;
+    const int x0 = tx << kTileShift, y0 = ty << kTileShift;
     const int x1 = x0 + (1 << kTileShift) - 1, y1 = y0 + (1 << kTileShift) - 1;
     const QueuedDraw* d = nullptr;
     const OwnVector<uintptr_t>& bin = bins[k];
@@ -269,7 +277,7 @@ void Scene::DrawTile(int k) const {
             const QueuedSetUp& q = setUps[d->setUp];
             for (int r = 0; r < q.runs; ++r) {
                 const Batch& b = batches[q.firstBatch + r];
-                if (!b.bins[k].empty()) drawTris(d->draw, d->pipe, b.bins[k], x0, y0, x1, y1);
+                if (b.Reaches(tx, ty) && !b.bins[k].empty()) drawTris(d->draw, d->pipe, b.bins[k], x0, y0, x1, y1);
             }
         } else if (e & kListEntry) {
             drawTris(d->draw, d->pipe, *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry), x0, y0, x1, y1);

@@ -25,7 +25,7 @@ constexpr int64_t kSendWork = 16 << (2 * kTileShift);
 // A draw of this many triangles or more is set up by the tile threads (QueuedSetUp), in runs of
 // about kSetUpRun triangles, at most 16; the threads transform its vertices too, in slices of
 // kVertexSlice.
-constexpr UINT kSetUpLater = 512, kSetUpRun = 256, kVertexSlice = 128;
+constexpr UINT kSetUpLater = 128, kSetUpRun = 256, kVertexSlice = 128;
 
 // Whether draws are queued (TZ2_RASTER_SYNC=1 turns it off).
 extern bool gDeferred;

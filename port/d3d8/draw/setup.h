@@ -24,6 +24,11 @@ struct alignas(64) Batch {
     OwnVector<int> tiles;
     OwnVector<int64_t> tileCost;
     int64_t work = 0;
+    // The grid's tiles its triangles' boxes reach, columns [tx0, tx1] and rows [ty0, ty1]: a tile
+    // outside has nothing from it, which a tile drawing the batch's draw sees without reading
+    // the batch's list for it.
+    int tx0 = 0, ty0 = 0, tx1 = -1, ty1 = -1;
+    bool Reaches(int tx, int ty) const { return tx >= tx0 && tx <= tx1 && ty >= ty0 && ty <= ty1; }
 };
 
 // What a draw's set-up reads: its pixel state, the map of clip space to the screen and the guard
