@@ -18,7 +18,7 @@
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DHOSTING=dedicated|player -DSCRIPT=<input script>
 # [-DAICARS=n] [-DLEAVERS=yes] [-DCHAT=<input script> -DOCR=<tesseract> -DPREP=<tz2_ocrprep> -DWORDS=<tz2_ocrwords>]
 cmake_policy(SET CMP0057 NEW)
-include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/netpair.cmake)
 if(NOT DEFINED AICARS)
   set(AICARS 0)
 endif()
@@ -232,53 +232,19 @@ if(HOSTING STREQUAL "player")
   endif()
 endif()
 
-# Where a game's cars are at each second of the race clock: "second:car" to "x,y,z" in tenths
-# of a metre, and for a remote car that the positioner carries on from its last state the age in
-# ticks of that state (-1 for any other car).
-function(places_of end out_keys out_places out_ages)
-  file(STRINGS "${DIR}/${end}/${log}" lines REGEX "^race second [0-9]+ \\(ticks [0-9]+\\): car [0-9]+ at")
-  set(keys "")
-  set(places "")
-  set(ages "")
-  foreach(line IN LISTS lines)
-    string(REGEX MATCH "^race second ([0-9]+) \\(ticks ([0-9]+)\\): car ([0-9]+) at \\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\\)(.*)$" _ "${line}")
-    list(APPEND keys "${CMAKE_MATCH_1}:${CMAKE_MATCH_3}")
-    set(ticks ${CMAKE_MATCH_2})
-    set(axes "${CMAKE_MATCH_4}" "${CMAKE_MATCH_5}" "${CMAKE_MATCH_6}")
-    set(rest "${CMAKE_MATCH_7}")
-    # only a copy the positioner carries on from its state (SIMULATE) stands where the state says
-    set(age -1)
-    if(rest MATCHES "SIMULATE, state of ticks (-?[0-9]+)")
-      math(EXPR age "${ticks} - (${CMAKE_MATCH_1})")
-    endif()
-    list(APPEND ages ${age})
-    set(place "")
-    foreach(axis IN LISTS axes)
-      string(REPLACE "." "" tenths "${axis}")
-      string(REGEX REPLACE "^(-?)0+([0-9])" "\\1\\2" tenths "${tenths}")
-      list(APPEND place ${tenths})
-    endforeach()
-    string(REPLACE ";" "," place "${place}")
-    list(APPEND places "${place}")
-  endforeach()
-  set(${out_keys} "${keys}" PARENT_SCOPE)
-  set(${out_places} "${places}" PARENT_SCOPE)
-  set(${out_ages} "${ages}" PARENT_SCOPE)
-endfunction()
-
 # The computer cars take the car slots after the players'. A client places its copies by the
 # host's states: at every second at which its copy was carried on from a fresh one (at most half
 # a second old; a loaded host may fall behind for a while, and the copies then drive toward its
 # states on their own), the copy stands where the host's car stood, within ten metres.
 if(AICARS GREATER 0)
-  places_of(host host_keys host_places host_ages)
+  net_places_of("${DIR}/host/${log}" host_keys host_places host_ages host_laps)
   set(humans ${racers})
   if(LEAVERS STREQUAL "yes")
     math(EXPR humans "${humans} + 1")
   endif()
   math(EXPR last "${humans} + ${AICARS} - 1")
   foreach(end a b)
-    places_of(${end} keys places ages)
+    net_places_of("${DIR}/${end}/${log}" keys places ages laps)
     set(compared 0)
     set(apart 0)
     set(worst "")
