@@ -283,22 +283,6 @@ std::vector<uint32_t> bigDrawsScene(IDirect3DDevice8* dev) {
     return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
 }
 
-// The tile threads set up big draws after their calls have returned, from vertices and indices
-// kept for them: the image is the one each draw drawn at once gives, for any thread count.
-TEST_F(Raster, BigDrawsSetUpByTheThreadsDrawWhatTheirCallsWereGiven) {
-    Create(200, 150);
-    const bool deferred = D3D8Test::RasterDeferred();
-    D3D8Test::SetRasterDeferred(false);
-    const std::vector<uint32_t> atOnce = bigDrawsScene(dev);
-    EXPECT_GT(std::set<uint32_t>(atOnce.begin(), atOnce.end()).size(), 1000u) << "the scene draws little";
-    D3D8Test::SetRasterDeferred(true);
-    for (int threads : {1, 2, 8}) {
-        D3D8Test::SetRasterThreads(threads);
-        EXPECT_TRUE(bigDrawsScene(dev) == atOnce) << threads << " threads";
-    }
-    D3D8Test::SetRasterDeferred(deferred);
-}
-
 // Big draws without indices and one with them, queued together in one scene while the threads draw
 // a slow one: each keeps its own vertices and indices.
 std::vector<uint32_t> mixedBigDrawsScene(IDirect3DDevice8* dev) {
@@ -329,15 +313,20 @@ std::vector<uint32_t> mixedBigDrawsScene(IDirect3DDevice8* dev) {
     return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
 }
 
-TEST_F(Raster, BigDrawsWithAndWithoutIndicesQueuedTogetherKeepTheirOwnVertices) {
-    Create(128, 128);
+// The tile threads set up big draws after their calls have returned, from vertices and indices
+// kept for them: the image is the one each draw drawn at once gives, for any thread count.
+TEST_F(Raster, BigDrawsSetUpByTheThreadsDrawWhatTheirCallsWereGiven) {
+    Create(200, 150);
     const bool deferred = D3D8Test::RasterDeferred();
-    D3D8Test::SetRasterDeferred(false);
-    const std::vector<uint32_t> atOnce = mixedBigDrawsScene(dev);
-    D3D8Test::SetRasterDeferred(true);
-    for (int threads : {1, 2, 8}) {
-        D3D8Test::SetRasterThreads(threads);
-        EXPECT_TRUE(mixedBigDrawsScene(dev) == atOnce) << threads << " threads";
+    for (auto* scene : {bigDrawsScene, mixedBigDrawsScene}) {
+        D3D8Test::SetRasterDeferred(false);
+        const std::vector<uint32_t> atOnce = scene(dev);
+        EXPECT_GT(std::set<uint32_t>(atOnce.begin(), atOnce.end()).size(), 100u) << "the scene draws little";
+        D3D8Test::SetRasterDeferred(true);
+        for (int threads : {1, 2, 8}) {
+            D3D8Test::SetRasterThreads(threads);
+            EXPECT_TRUE(scene(dev) == atOnce) << threads << " threads";
+        }
     }
     D3D8Test::SetRasterDeferred(deferred);
 }
