@@ -4,6 +4,7 @@
 // and the last spike-strip hit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "source/game_objects/ai/aicarbase.h"
@@ -42,6 +43,9 @@ public:
     float getDistanceLeft() const { return m_distanceLeft; }
     float getPrevDistanceLeft() const { return m_prevDistanceLeft; }
     int getLapsCompleted() const { return m_lapsCompleted; }
+    // The host's count for a game that loaded after the start: the laps it missed count toward
+    // the race distance, which ranks the racers. A count below this game's own changes nothing.
+    void takeLapsCompleted(int laps) { m_lapsCompleted = std::max(m_lapsCompleted, laps); }
     int getRacePosition() const { return m_racePosition; }
     void setRacePosition(int position) { m_racePosition = position; }
     bool hasFinished() const { return m_finished != 0; }

@@ -594,12 +594,23 @@ void Client::UpdateByState(bool changed) {
         LogError("Lost connection to server");
         NetLog_Printf("Lost connection to server\n");
         break;
-    case CLIENT_STATE_LOADING:
+    case CLIENT_STATE_LOADING: {
         m_state = CLIENT_STATE_OBSERVER;
         m_lastPingSent = 0;
+        // Loaded while the race runs: its clock is to take the host's time.
+        NetGame* game = CurrentNetGame();
+        if (game && game->GetMode() == NETGAME_STATE_RACING && !IsHostingServer()) game->AwaitRaceClock();
         [[fallthrough]];
+    }
     case CLIENT_STATE_OBSERVER: {
         NetGame* game = CurrentNetGame();
+        // The race clock takes the host's time from the first car state that arrives, and the
+        // cars their places in the running race.
+        if (game && game->IsAwaitingRaceClock() && game->IsRaceStarted() && game->HasRemoteCarState()) {
+            game->SyncRaceClock();
+            NetLog_Printf("loaded into a running race: the race clock takes the host's %d ticks\n",
+                          int(SimClock::Get().GetRaceTicks()));
+        }
         if (changed && game && game->GetMode() == NETGAME_STATE_SETUP) {
             SendPing(NET_SEND_UDP);
             FE* fe = frontEnd();

@@ -353,9 +353,8 @@ TEST_F(ClientTest, MalformedServerMessagesAreDropped) {
     EXPECT_NE(rules->GetData(kTrack), 12);
 }
 
-// A player who joins a running race learns each computer car's race from the server: the
-// race keeps the report (and counts the laps it missed), the car its speeds, its computer
-// driver the laps it completed.
+// A player who joins a running race learns each car's race from the server: the race keeps the
+// report (and counts the laps it missed), the car its speeds, its driver the laps it completed.
 TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     ClientRecord& r = Connected();
     Car_tObj car;
@@ -389,10 +388,12 @@ TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     EXPECT_EQ(report->summary.lapTicks, 731);
     EXPECT_EQ(report->lapsCompleted, 2);
     EXPECT_EQ(driver.GetNetResultValue(), 2u);
+    EXPECT_EQ(driver.getLapsCompleted(), 2) << "the laps count toward the race distance";
     EXPECT_EQ(car.GetStats()->GetTopSpeed(), 61.5f);
     EXPECT_EQ(car.GetStats()->GetSpeed(), 40.0f);
     EXPECT_EQ(race->GetNetResult(4), nullptr);
     EXPECT_TRUE(Logged("race state of car 5: 2 laps completed by the host's count"));
+    EXPECT_TRUE(Logged("by the host's count, 0 here, 1 after the report, still racing"));
 
     // laps no race can have are dropped whole
     state.lapsCompleted = GameRules_kMaxLaps + 1;

@@ -530,14 +530,17 @@ void Client::OnRaceResult(const uint8_t* message, uint32_t length) {
     Race* race = CurrentRace();
     if (!race) return;
     race->Lock();
+    const int before = race->GetRaceResults(int(msg.carIndex))->GetLapsCompleted();
     race->TakeNetResult(int(msg.carIndex), msg.summary, int(msg.lapsCompleted));
-    const int laps = race->GetRaceResults(int(msg.carIndex))->GetLapsCompleted();
+    const int after = race->GetRaceResults(int(msg.carIndex))->GetLapsCompleted();
     race->Unlock();
-    NetLog_Printf("race state of car %u: %u laps completed by the host's count, %d here, %s\n", msg.carIndex,
-                  msg.lapsCompleted, laps, msg.summary.stillRacing ? "still racing" : "not racing");
+    NetLog_Printf("race state of car %u: %u laps completed by the host's count, %d here, %d after the report, %s\n",
+                  msg.carIndex, msg.lapsCompleted, before, after, msg.summary.stillRacing ? "still racing" : "not racing");
     AI::System* ai = systemManager() ? aiSystem() : nullptr;
-    if (AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, int(msg.carIndex)) : nullptr)
+    if (AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, int(msg.carIndex)) : nullptr) {
         driver->SetNetResultValue(msg.lapsCompleted);
+        driver->takeLapsCompleted(int(msg.lapsCompleted));
+    }
     if (Car_tObj* car = CarAt(int(msg.carIndex))) {
         car->GetStats()->SetTopSpeed(msg.topSpeed);
         car->GetStats()->SetSpeed(msg.speed);

@@ -25,13 +25,14 @@ uint32_t RaceTicks() {
 // The gate opens again without ReleaseGate's note: the call trace belongs to the main thread.
 void NetGame::OnCarState(const MsgSpam& msg) {
     if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
-    if (Car_tObj* car = CarAt(msg.carIndex)) car->GetNetQueue().PushState(msg.state, RaceTicks());
+    if (Car_tObj* car = CarAt(msg.carIndex)) car->GetNetQueue().PushState(msg.state, IsAwaitingRaceClock() ? 0 : RaceTicks());
     SIGNAL_set(&m_carStateGate);
 }
 
 void NetGame::OnDistantCarState(const MsgDistantSpam& msg) {
     if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
-    if (Car_tObj* car = CarAt(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position, RaceTicks());
+    if (Car_tObj* car = CarAt(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position,
+                                                                  IsAwaitingRaceClock() ? 0 : RaceTicks());
     SIGNAL_set(&m_carStateGate);
 }
 

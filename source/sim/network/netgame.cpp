@@ -265,6 +265,7 @@ void NetGame::LevelDeInit() {
     m_nextState.store(NETGAME_STATE_NULL);
     CommitState();
     m_acceptCarStates = 0;
+    m_awaitingRaceClock = 0;
     m_carsLoadedByLevel = 0;
     m_raceOverRequest = 0;
 }
@@ -453,6 +454,7 @@ void NetGame::ReportCarsEachSecond() {
     m_reportedSecond = second;
     CarManager* cars = carManager();
     GameRules* rules = gameRules();
+    Race* race = CurrentRace();
     for (int i = 0; cars && rules && i < rules->GetNumCars(); ++i) {
         const Car_tObj* car = cars->GetCar(i);
         const Newton* body = car ? car->GetBody() : nullptr;
@@ -461,11 +463,13 @@ void NetGame::ReportCarsEachSecond() {
         char placed[48] = "";
         if (car->IsNetRacer()) {
             const CarNetStateQueue& queue = const_cast<Car_tObj*>(car)->GetNetQueue();
-            std::snprintf(placed, sizeof placed, " %s, state of ticks %d", NetDiagnostics::GetPosStateName(queue.GetPosState()),
+            std::snprintf(placed, sizeof placed, ", %s, state of ticks %d", NetDiagnostics::GetPosStateName(queue.GetPosState()),
                           int32_t(queue.GetCurrentState().time));
         }
-        NetLog_Printf("race second %d (ticks %u): car %d at (%.1f, %.1f, %.1f)%s\n", int(second), unsigned(ticks), i,
-                      double(body->position[0]), double(body->position[1]), double(body->position[2]), placed);
+        const RaceResults* results = race ? race->GetRaceResults(i) : nullptr;
+        NetLog_Printf("race second %d (ticks %u): car %d at (%.1f, %.1f, %.1f), %d laps completed%s\n", int(second),
+                      unsigned(ticks), i, double(body->position[0]), double(body->position[1]), double(body->position[2]),
+                      results ? results->GetLapsCompleted() : 0, placed);
     }
 }
 
@@ -679,6 +683,7 @@ void NetGame::SyncRaceClock() {
         return;
     }
     if (t == 0) t = 1;
+    m_awaitingRaceClock = 0;
     // Queues refuse later times; the bound keeps the negated count below from overflowing.
     if (t > CarNetStateQueue::kMaxTime) t = CarNetStateQueue::kMaxTime;
     CallTrace_Note("NetGame::SyncRaceClock", int(t));

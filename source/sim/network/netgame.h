@@ -89,6 +89,12 @@ public:
     bool IsActive() const;
     // The committed state is the grid or later.
     bool IsRaceStarted() const { return m_state.load() >= NETGAME_STATE_GRID; }
+    // A game that loaded while the race ran keeps its race clock for the host's: until the
+    // clock is synchronised, the cars take the host's states at any time.
+    void AwaitRaceClock() { m_awaitingRaceClock = 1; }
+    bool IsAwaitingRaceClock() const { return m_awaitingRaceClock.load() != 0; }
+    // Some network-driven car has a state queued: the host's race time is known here.
+    bool HasRemoteCarState() { return SmallestNewestRemoteTime() != 0; }
     // The pending state.
     int16_t GetMode() const { return m_nextState.load(); }
     void CommitState() { m_state.store(m_nextState.load()); }
@@ -239,6 +245,7 @@ private:
     std::atomic<int16_t> m_nextState{NETGAME_STATE_NULL};
     std::atomic<int16_t> m_state{NETGAME_STATE_NULL};
     std::atomic<uint32_t> m_acceptCarStates{0};
+    std::atomic<uint32_t> m_awaitingRaceClock{0};
     std::atomic<uint32_t> m_reloadCarsRequest{0};
     std::atomic<uint32_t> m_returnToSetupRequest{0};
     std::atomic<uint32_t> m_leaveRaceRequest{0};

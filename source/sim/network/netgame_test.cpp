@@ -612,6 +612,42 @@ TEST_F(NetGameStateTest, TheRaceClockStartsFromTheFollowedRemoteCar) {
     car.SetAIEntity(nullptr);
 }
 
+// A game that loaded while the race ran counts its race clock from its own start: it takes the
+// host's car states, far ahead of that clock, until its clock has taken the host's time from them.
+TEST_F(NetGameStateTest, AGameLoadedIntoARunningRaceTakesTheHostsStatesUntilItsClockDoes) {
+    NetGame* net = netgame();
+    client()->SetActive(true);
+    net->LevelInit();
+    net->SetMode(NETGAME_STATE_RACING);
+    net->CommitState();
+    gameRules()->SetNumCars(1);
+    Car_tObj remote;
+    remote.SetAIEntity(new RemoteEntity);  // the AI system's entity list owns it
+    carManager()->SetCar(0, &remote);
+    SimClock& clock = SimClock::Get();
+    clock.SetRaceTicks(5);
+    CarNetState state{};
+    state.time = 2400;
+    state.position[0] = 5.0f;
+    state.orientation[0] = state.orientation[4] = state.orientation[8] = 1.0f;
+    MsgSpam spam{};
+    spam.carIndex = 0;
+    spam.state = PackCarState(state);
+
+    net->OnCarState(spam);
+    EXPECT_FALSE(net->HasRemoteCarState()) << "a running clock takes no state so far ahead";
+    net->AwaitRaceClock();
+    net->OnCarState(spam);
+    ASSERT_TRUE(net->HasRemoteCarState());
+    net->SyncRaceClock();
+    EXPECT_EQ(clock.GetRaceTicks(), 2400);
+    EXPECT_FALSE(net->IsAwaitingRaceClock());
+
+    carManager()->SetCar(0, nullptr);
+    remote.SetAIEntity(nullptr);
+    net->LevelDeInit();
+}
+
 // The AI leaves a remote car alone until a placed state says it takes part.
 TEST_F(NetGameStateTest, ARemoteCarIsActiveOnceAPlacedStateSaysSo) {
     NetGame* net = netgame();

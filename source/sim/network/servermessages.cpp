@@ -10,6 +10,7 @@
 #include "cmn/tarn/bytes.h"
 #include "port/win/crt.h"
 #include "port/win/sync.h"
+#include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/car/carstats.h"
@@ -276,14 +277,14 @@ void Server::SendDisconnect(ClientRecord* record, uint32_t reason) {
     }
 }
 
+// Every racer's driver reports its car, the players' as well as the computer's: a game that
+// loaded after the start missed the laps of each.
 void Server::SendRaceState(ClientRecord* record) {
     Race* race = CurrentRace();
-    const int first = GetFirstAISlot();
-    for (int i = 0; i < gNumAICars; ++i) {
-        const int car = first + i;
-        if (car < 0 || car >= kMaxCars) break;
+    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    for (int car = 0; car < kMaxCars; ++car) {
         Car_tObj* object = CarAt(car);
-        if (!object) continue;
+        if (!object || !AI::System::findCarBase(ai, car)) continue;
         MsgServerRaceResultUpdate msg{};
         msg.carIndex = uint32_t(car);
         if (race) {
@@ -298,6 +299,8 @@ void Server::SendRaceState(ClientRecord* record) {
         uint8_t bytes[124] = {};
         NetMsg_Write(msg, bytes, sizeof bytes);
         SendToClient(record, bytes, sizeof bytes, 0);
+        NetLog_Printf("race state of car %d to client %d: %u laps completed, lap time %d\n", car, record->m_id,
+                      msg.lapsCompleted, msg.summary.lapTicks);
     }
 }
 

@@ -665,8 +665,9 @@ TEST_F(ServerMessagesTest, EveryServerMessageHasItsImage) {
     gNumAICars = 1;
     netgame()->SetMode(NETGAME_STATE_RACING);
     gameRules()->SetNumCars(1);
-    MakeCar(0);
-    MakeCar(1)->GetStats()->SetTopSpeed(61.5f);
+    MakeCar(0, true);
+    MakeCar(1, true)->GetStats()->SetTopSpeed(61.5f);
+    MakeCar(2);
     From(kOther, Connect("Zed"));
     const Bytes joined = Sent(-1, MSG_SERVER_CLIENTJOINED).back().bytes;
     ASSERT_EQ(joined.size(), 30u);
@@ -676,13 +677,16 @@ TEST_F(ServerMessagesTest, EveryServerMessageHasItsImage) {
     EXPECT_EQ(Bytes(dummy.begin() + 104, dummy.end()), Bytes(4, 0));
     s->SetState(Server::SERVER_STATE_RACING);
     From(kOther, MsgBuilder(MSG_CLIENT_GAMESTATE, 6).U16(2, 1).U16(4, 5));
+    // One a driven car, the player's as well as the computer's; none for a car nobody drives.
     const auto state = Sent(kOther, MSG_SERVER_RACERESULT_UPDATE);
-    ASSERT_EQ(state.size(), 1u);
-    ASSERT_EQ(state[0].bytes.size(), 124u);
-    EXPECT_EQ(BYTES_get32(&state[0].bytes[4]), 1u);
-    EXPECT_EQ(BYTES_get32(&state[0].bytes[20]), 0u) << "laps completed: none without a race";
-    EXPECT_EQ(BYTES_getfloat(&state[0].bytes[24]), 61.5f);
-    EXPECT_EQ(Bytes(state[0].bytes.begin() + 32, state[0].bytes.end()), Bytes(92, 0));
+    ASSERT_EQ(state.size(), 2u);
+    EXPECT_EQ(BYTES_get32(&state[0].bytes[4]), 0u);
+    ASSERT_EQ(state[1].bytes.size(), 124u);
+    EXPECT_EQ(BYTES_get32(&state[1].bytes[4]), 1u);
+    EXPECT_EQ(BYTES_get32(&state[1].bytes[20]), 0u) << "laps completed: none without a race";
+    EXPECT_EQ(BYTES_getfloat(&state[1].bytes[24]), 61.5f);
+    EXPECT_EQ(Bytes(state[1].bytes.begin() + 32, state[1].bytes.end()), Bytes(92, 0));
+    EXPECT_NE(Log().find("race state of car 1 to client"), std::string::npos);
 }
 
 // ---- the relay --------------------------------------------------------------------------------

@@ -221,6 +221,25 @@ int DoGame() {
     return 0;
 }
 
+namespace {
+
+// A test's slow machine: the race's loading ends that many ms of the clock later (up to ten
+// minutes), while the network thread goes on hearing the host.
+void WaitLikeASlowLoad(const char* ms) {
+    if (!ms || !*ms) return;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long wait = std::strtoul(ms, &end, 10);
+    if (errno != 0 || *end != 0 || ms[0] == '-' || wait > 600000) {
+        DEBUGPRINTF("TZ2_LOAD_WAIT '%s' is not a number of ms up to 600000: the race loads at once\n", ms);
+        return;
+    }
+    DEBUGPRINTF("the race's loading waits %lu ms more\n", wait);
+    Sleep(DWORD(wait));
+}
+
+}  // namespace
+
 int Game_StartRace() {
     if (ArgManager::IsSet(ARG_TESTBED)) useTrack(optionNumber(ARG_TESTBED) != 0 ? 13 : 12);
     if (ArgManager::IsSet(ARG_TRACK)) {
@@ -240,6 +259,7 @@ int Game_StartRace() {
     RaceManager* races = raceManager();
     if (races) races->CreateRace();
     if (SystemManager* systems = systemManager()) systems->LevelInitAll();
+    WaitLikeASlowLoad(std::getenv("TZ2_LOAD_WAIT"));
     if (fe) fe->HideLoadingScreen();
     if (races) races->StartRace();
     return 0;
