@@ -103,3 +103,27 @@ function(tz2_test_costs)
     set_tests_properties(${name} PROPERTIES COST ${seconds})
   endforeach()
 endfunction()
+
+# The simulation's innermost loops gain from -O3's further passes, which keep every float result
+# as -O2 computes it (no reassociation, no contraction). tz2_hot_sources(DIRS dir... FILES file...
+# [EXCLUDE regex]) compiles the non-test sources of those folders but those matching the regex
+# (loaders, which gain nothing and on which -O3 sees false overflows), and the files named, so
+# in the default build (the sanitizers keep their -O1, a debug build its -O0).
+function(tz2_hot_sources)
+  cmake_parse_arguments(A "" "EXCLUDE" "DIRS;FILES" ${ARGN})
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR TZ2_SANITIZE)
+    return()
+  endif()
+  set(hot ${A_FILES})
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(FILTER s EXCLUDE REGEX "_test\\.cpp$")
+    if(A_EXCLUDE)
+      list(FILTER s EXCLUDE REGEX "${A_EXCLUDE}")
+    endif()
+    list(APPEND hot ${s})
+  endforeach()
+  if(hot)
+    set_source_files_properties(${hot} PROPERTIES COMPILE_OPTIONS -O3)
+  endif()
+endfunction()

@@ -1,5 +1,6 @@
 // The police tuning file: the chase, roadblock, helicopter and cop-stun settings with their
 // defaults.
+#include <cstdio>
 #include <cstdint>
 #include <string>
 
@@ -142,8 +143,9 @@ void CopDispatcher::LoadChaseDefs() {
     int32_t ignored;
     ini.GetInt(kChase, "pursuitLevel_0_Duration", &ignored);  // levels 1 to 5 only
     for (int level = 1; level <= 5; ++level) {
-        const std::string key = "pursuitLevel_" + std::to_string(level) + "_Duration";
-        ini.GetInt(kChase, key.c_str(), &Chase::ms_pursuitDurations[level]);
+        char key[32];
+        std::snprintf(key, sizeof key, "pursuitLevel_%d_Duration", level);
+        ini.GetInt(kChase, key, &Chase::ms_pursuitDurations[level]);
     }
     float dist;
     if (ini.GetFloat(kChase, "playerBustResetCopDist", &dist) && dist != 0.0f) ms_playerBustResetCopDist = dist;

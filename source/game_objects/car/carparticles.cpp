@@ -241,8 +241,9 @@ int CarParticle::AddArt(const char* name, Vexl::TAR* texture) {
         return -1;
     }
     Art& a = mArt[mNumArt];
+    // The art's name is its first four letters.
     std::memset(a.name, 0, sizeof a.name);
-    std::strncpy(a.name, name, 4);
+    std::memcpy(a.name, name, std::min<size_t>(std::strlen(name), sizeof a.name - 1));
     a.texture = texture;
     a.head = nullptr;
     return mNumArt++;
