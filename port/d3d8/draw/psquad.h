@@ -61,7 +61,11 @@ PIXEL_INLINE void psSampleTrilinear(const PsQuadContext& x, int stage, __m128 u,
 
 // psSampleQuad(x, stage, u, v, true, out) with the triangle's choice for the stage made before.
 PIXEL_INLINE void psSampleDirect(const PsQuadContext& x, int stage, __m128 u, __m128 v, Col4& out) {
-    if (x.trilinear >> stage & 1)
+    if (x.topDirect >> stage & 1) {  // psSampleQuad's top-level read, without the call
+        QuadTexels tx;
+        quadTexelsOn(x.topLevel[stage], u, v, tx);
+        bilinearQuad(tx, out, x.p->stages[stage].smp.opaque);
+    } else if (x.trilinear >> stage & 1)
         psSampleTrilinear(x, stage, u, v, out);
     else
         psSampleQuad(x, stage, u, v, true, out);
@@ -148,13 +152,7 @@ PIXEL_INLINE void psModulateQuad(const Quad& q, PsQuadContext& x, Col4& col) {
     x.w = _mm_load_ps(q.w);
     const __m128 u = _mm_load_ps(q.v[V_TEX + 4 * s]), v = _mm_load_ps(q.v[V_TEX + 4 * s + 1]);
     Col4 t;
-    if (x.topDirect >> s & 1) {  // psSampleQuad's top-level read, without the call
-        QuadTexels tx;
-        quadTexelsOn(x.topLevel[s], u, v, tx);
-        bilinearQuad(tx, t, x.p->stages[s].smp.opaque);
-    } else {
-        psSampleDirect(x, s, u, v, t);
-    }
+    psSampleDirect(x, s, u, v, t);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k)

@@ -226,8 +226,6 @@ struct QuadDepths {
 template <SpanCopy C>
 PIXEL_INLINE int quadDepthTest(const SpanRow<C>& s, __m128 zx, __m128 zr, int x0, int n, QuadDepths& d) {
     const Pipe& p = s.p;
-    _mm_store_si128(reinterpret_cast<__m128i*>(d.newDepth), _mm_setzero_si128());
-    _mm_store_si128(reinterpret_cast<__m128i*>(d.stored), _mm_setzero_si128());
     int on = (1 << n) - 1;
     d.vector = false;
     if (!s.dsOn) return on;
@@ -239,6 +237,9 @@ PIXEL_INLINE int quadDepthTest(const SpanRow<C>& s, __m128 zx, __m128 zr, int x0
         d.vector = true;
         return on & pass;
     }
+    // The vector test wrote every lane; here the lanes past the span stay 0.
+    _mm_store_si128(reinterpret_cast<__m128i*>(d.newDepth), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(d.stored), _mm_setzero_si128());
     alignas(16) float zs[4];
     _mm_store_ps(zs, z);
     for (int i = 0; i < n; ++i) {
