@@ -12,17 +12,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/netpair.cmake)
 net_pair_prepare(net_late_join)
 # The host's player starts the race 20 s in; the cars end their first lap about 35 s later.
-execute_process(COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" \"$@\""
-                        ${CMAKE_CURRENT_LIST_DIR}/netlate.sh ${BUILD}/run32 ${GAME} ${BUILD}/datakit-run ${DIR}/data
-                        ${DIR} ${SCRIPT} 60000
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR out MATCHES "the host ended|never kept the pace")
-  message(FATAL_ERROR "the two games did not run: ${rc}\n${out}")
-endif()
-set(logs "Documents/Qv Games/Korvane Zelmora 2/netlog.txt")
-file(READ "${DIR}/server/${logs}" server)
-file(READ "${DIR}/client/${logs}" client)
-file(READ "${DIR}/client/c/stdout.txt" log)
+net_pair_run(netlate.sh "the host ended|never kept the pace" 60000)
 string(FIND "${client}" "joined server" joined)
 string(FIND "${client}" "join refused" refused)
 if(joined EQUAL -1 OR NOT refused EQUAL -1)

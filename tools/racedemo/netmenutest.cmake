@@ -9,17 +9,7 @@
 # Without user and network namespaces (some containers forbid them) the test is skipped.
 include(${CMAKE_CURRENT_LIST_DIR}/netpair.cmake)
 net_pair_prepare(menu_net_join)
-execute_process(COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" \"$@\""
-                        ${CMAKE_CURRENT_LIST_DIR}/netmenu.sh ${BUILD}/run32 ${GAME} ${BUILD}/datakit-run ${DIR}/data
-                        ${DIR} ${SCRIPT}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the two games did not run: ${rc}\n${out}")
-endif()
-set(logs "Documents/Qv Games/Korvane Zelmora 2/netlog.txt")
-file(READ "${DIR}/server/${logs}" server)
-file(READ "${DIR}/client/${logs}" client)
-file(READ "${DIR}/client/c/stdout.txt" log)
+net_pair_run(netmenu.sh "")
 string(FIND "${server}" "new connection, 127.0.0.1" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the server's log lacks the client's connection:\n${server}")

@@ -19,6 +19,24 @@ macro(net_pair_prepare name)
   demo_data_write(${DIR}/data)
 endmacro()
 
+# Runs the pair script `script` (netmenu.sh, netlate.sh) in a network namespace of its own with
+# the build's programs, ${DIR} and ${SCRIPT}, and any further arguments; fails the check where it
+# fails or its output matches `failed` (a regex, or ""). Then `server`, `client` (the two games'
+# network logs) and `log` (the second game's debug log) hold what they wrote.
+macro(net_pair_run script failed)
+  execute_process(COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" \"$@\""
+                          ${CMAKE_CURRENT_LIST_DIR}/${script} ${BUILD}/run32 ${GAME} ${BUILD}/datakit-run ${DIR}/data
+                          ${DIR} ${SCRIPT} ${ARGN}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR (NOT "${failed}" STREQUAL "" AND out MATCHES "${failed}"))
+    message(FATAL_ERROR "the two games did not run: ${rc}\n${out}")
+  endif()
+  set(logs "Documents/Qv Games/Korvane Zelmora 2/netlog.txt")
+  file(READ "${DIR}/server/${logs}" server)
+  file(READ "${DIR}/client/${logs}" client)
+  file(READ "${DIR}/client/c/stdout.txt" log)
+endmacro()
+
 # Where a game's cars are at each second of the race clock, from its network log (path):
 # "second:car" to "x,y,z" in tenths of a metre, the laps the car has completed there, and for a
 # remote car that the positioner carries on from its last state the age in ticks of that state
