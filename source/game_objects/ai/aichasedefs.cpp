@@ -143,7 +143,7 @@ void CopDispatcher::LoadChaseDefs() {
     int32_t ignored;
     ini.GetInt(kChase, "pursuitLevel_0_Duration", &ignored);  // levels 1 to 5 only
     for (int level = 1; level <= 5; ++level) {
-        char key[32];
+        char key[48];  // room for any int the level could be
         std::snprintf(key, sizeof key, "pursuitLevel_%d_Duration", level);
         ini.GetInt(kChase, key, &Chase::ms_pursuitDurations[level]);
     }
