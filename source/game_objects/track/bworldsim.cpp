@@ -205,8 +205,14 @@ bool BWorldSim_ProbeRing(const float* point, float radius) {
     return true;
 }
 
-float BWorldSim_GetQuadShade(const Newton* body) {
+const QQuad* BWorldSim_LoadedGroundQuad(const Newton* body) {
     const QQuad* q = body->groundPos.eQuad;
+    Streamer* world = Streamer::GetWorld();
+    return q && world && QuadStillLoaded(world, q) ? q : nullptr;
+}
+
+float BWorldSim_GetQuadShade(const Newton* body) {
+    const QQuad* q = BWorldSim_LoadedGroundQuad(body);
     if (!q) return 128.0f;
     return float(q->shade[0] + q->shade[1] + q->shade[2] + q->shade[3]) / 4.0f;
 }

@@ -38,5 +38,9 @@ bool BWorldSim_IsPointInCompartment(const QQuadData* data, const float* point);
 bool BWorldSim_ProbeRing(const float* point, float radius);
 // The mean shade of the body's ground quad, 128 without one.
 float BWorldSim_GetQuadShade(const Newton* body);
+// The body's ground quad while a loaded compartment still holds it, else null: a jump of the
+// player's compartments (a warp to a peer's race) reloads them under bodies that have not been
+// stepped since.
+const QQuad* BWorldSim_LoadedGroundQuad(const Newton* body);
 int BWorldSim_SearchCell(const QQuadCell* cell, const QQuadData* data, const float* point, SimPos* pos, int level);
 

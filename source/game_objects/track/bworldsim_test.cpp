@@ -206,6 +206,11 @@ TEST(WorldSim, QuadShadeOfTheBody) {
     const float p[3] = {5, 0, 5};
     ASSERT_EQ(1, BWorldSim_FindQuad(p, &body->groundPos));
     EXPECT_FLOAT_EQ(25.25f, BWorldSim_GetQuadShade(body));
+    // The compartment goes (a jump of the player's compartments) before the body is stepped
+    // again: its cached quad is gone with it.
+    world.streamer.GetCompartmentSimData(0, 0)->Unload();
+    EXPECT_EQ(nullptr, BWorldSim_LoadedGroundQuad(body));
+    EXPECT_FLOAT_EQ(128.0f, BWorldSim_GetQuadShade(body));
     Newton_InitPool();
 }
 

@@ -8,6 +8,7 @@
 #include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/qquaddata.h"
 #include "source/game_objects/track/staticrefs.h"
 #include "source/game_objects/track/streamer.h"
@@ -506,7 +507,8 @@ void Surface_CollideBody(Newton* body, int obeysExits) {
         const float first = Newton_DistanceSqToHuman(body, 0);
         if (first < reach || std::min(first, Newton_DistanceSqToHuman(body, 1)) < reach) obeysExits = 1;
     }
-    const int level = body->groundPos.eQuad ? body->groundPos.eQuad->levelAttribute & 15 : 0;
+    const QQuad* ground = BWorldSim_LoadedGroundQuad(body);
+    const int level = ground ? ground->levelAttribute & 15 : 0;
     float predicted[3], predictedM[9];
     Predict(body, predicted, predictedM);
     const int* points;
