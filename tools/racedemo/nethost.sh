@@ -2,20 +2,12 @@
 # (server, client) a root of its own under dir, and starts the dedicated host headless on virtual
 # time in data, returning once it listens ($server is its process). The games started after it
 # share its clock's pace.
-netlog() { echo "$dir/$1/Documents/Qv Games/Korvane Zelmora 2/netlog.txt"; }
-for end in server client; do
-  rm -rf "$dir/$end"
-  mkdir -p "$dir/$end"
-  TZ2_ROOT="$dir/$end" "$kit" install "$data" > /dev/null || exit 1
-done
+. "$(dirname "$0")/netroots.sh"
 # The two virtual clocks keep one pace (the pace file): alone, the host's, with little to do,
 # would race far ahead of a client kept to a busy processor, and run its race out while the
 # client still counts down to the start. The grid countdown waits up to ten minutes for the one player all the same
 # (-numclients starts the race as soon as that player drives).
-mkdir -p "$dir/server/Documents/Qv Games/Korvane Zelmora 2"
 printf '[Settings]\ncountdown=600000\n' > "$dir/server/Documents/Qv Games/Korvane Zelmora 2/server.ini"
-rm -f "$dir/pace"
-export TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_NO_PIXELS=1 TZ2_VIRTUAL_PACE="$dir/pace"
 cd "$data" || exit 1
 TZ2_ROOT="$dir/server" "$run32" "$game" -server -dedicated -numclients 1 > "$dir/server.out" 2>&1 &
 server=$!

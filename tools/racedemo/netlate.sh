@@ -8,17 +8,11 @@
 # that the join comes at one moment of the host's clock on any machine. The joining game keeps
 # every 30th frame in DIR/client/frames.
 run32=$1 game=$2 kit=$3 data=$4 dir=$5 hostscript=$6 wait=$7
-netlog() { echo "$dir/$1/Documents/Qv Games/Korvane Zelmora 2/netlog.txt"; }
-for end in server client; do
-  rm -rf "$dir/$end"
-  mkdir -p "$dir/$end/Documents/Qv Games/Korvane Zelmora 2"
-  TZ2_ROOT="$dir/$end" "$kit" install "$data" > /dev/null || exit 1
-done
+. "$(dirname "$0")/netroots.sh"
 # The circuit, two laps; the grid countdown waits ten minutes, so the race starts when the host's
 # player says so.
 printf '[Settings]\ntrackId=1\nlaps=2\ncountdown=600000\n' > "$dir/server/Documents/Qv Games/Korvane Zelmora 2/server.ini"
-rm -f "$dir/pace"
-export TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_NO_PIXELS=1 TZ2_VIRTUAL_PACE="$dir/pace" TZ2_HUD_LOG=1
+export TZ2_HUD_LOG=1
 cd "$data" || exit 1
 TZ2_ROOT="$dir/server" TZ2_INPUT_SCRIPT="$hostscript" "$run32" "$game" -server -car 911t -clientname Host \
   -aicars 1 -gameport 0 > "$dir/server.out" 2>&1 &
