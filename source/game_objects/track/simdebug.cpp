@@ -6,6 +6,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/qquaddata.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/track/surface.h"
@@ -199,7 +200,7 @@ void SimDebug::DrawQuads() {
 }
 
 void SimDebug::DrawCarFootprint(const Newton* body) {
-    if (const QQuad* quad = body->groundPos.eQuad) printf_Link("overpass = %d\n", quad->levelAttribute & 15);
+    if (const QQuad* quad = BWorldSim_LoadedGroundQuad(body)) printf_Link("overpass = %d\n", quad->levelAttribute & 15);
     const float* points = Collide_TransformShapePoints(body);
     auto point = [points](int k) { return points + 3 * k; };
     if (m_drawLightmaps) {
