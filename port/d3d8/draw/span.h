@@ -546,15 +546,17 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     if (yStart > yEnd) return;
     QuadPlanes planes;
     Quad quad;  // the plain copies' values of four pixels
+    // A fixed state's copy reads only the values and texels its quads write: it needs no defaults.
+    constexpr bool defaults = !C.state.fixed;
     if (C.plain) {
         quadPlanes<C.stages, C.fog, C.fixed>(p, C.stages, t, planes);
-        unreadQuadValues(quad);
+        if (defaults) unreadQuadValues(quad);
     }
     // Quad-shaded draws that write every pixel they shade as it is pack the ends of the spans.
     PackedPixels pack;
     PackedPixels* packed = nullptr;
     if (C.plain && !C.blend && p.quadShaded && !p.alphaTest && !p.psKills) {
-        unreadQuadValues(pack.q);
+        if (defaults) unreadQuadValues(pack.q);
         packed = &pack;
     }
     // A pixel program's registers, with the draw's constants loaded once for the triangle.
