@@ -508,7 +508,7 @@ void NetGame::ReloadCars() {
     ResetCarSlots();
     const bool hosting = IsServerRunning();
     ApplyCarSlots();
-    if (hosting) AddComputerRacers(Count(), gNumAICars);
+    if (hosting) AddComputerRacers(CountRacers(), gNumAICars);
     // The race counts as started, and the intake files states, only once the cars stand.
     StartCars();
     if (m_nextState.load() == NETGAME_STATE_LOADINGCARS) m_nextState.store(NETGAME_STATE_GRID);
