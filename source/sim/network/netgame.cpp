@@ -59,6 +59,13 @@ int GetPlayerDifficulty(int carSlot) {
     return carSlot >= 0 && carSlot < kNetPlayers ? gNetDifficulty[carSlot] : -1;
 }
 
+bool IsNetRaceEntrant(int carSlot) {
+    if (GetPlayerDifficulty(carSlot) >= 0) return true;
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    const CarSlot* slot = rules && carSlot >= 0 && carSlot < kMaxCars ? rules->GetCarSlot(carSlot) : nullptr;
+    return slot && !slot->mHuman && slot->mKind == Server::kAICarKind;
+}
+
 void SetNetPlayerDifficulty(int carSlot, int difficulty) {
     if (carSlot >= 0 && carSlot < kNetPlayers) gNetDifficulty[carSlot] = difficulty;
 }
