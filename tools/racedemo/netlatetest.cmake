@@ -50,7 +50,8 @@ foreach(line ${taken})
   endif()
 endforeach()
 # From the first car state the late game hears its race clock takes the host's time, and from
-# then on the cars it places by the host's states (the host's player's) are the host's: at each
+# then on the cars it places by the host's states (the host's player's and its computer car) are
+# the host's, both of them: at each
 # second of the race clock at which such a car was carried on from a fresh state, both games'
 # logs give it the same laps completed (but for the second in which a lap ends, which the two may
 # log on either side of it) and the same place, within ten metres.
@@ -62,6 +63,7 @@ net_places_of("${DIR}/server/${logs}" host_keys host_places host_ages host_laps)
 net_places_of("${DIR}/client/${logs}" keys places ages laps)
 set(differ "")
 set(placed 0)
+set(placed_cars "")
 set(apart "")
 list(LENGTH keys n)
 math(EXPR n "${n} - 1")
@@ -78,6 +80,7 @@ foreach(i RANGE 0 ${n})
     continue()
   endif()
   math(EXPR placed "${placed} + 1")
+  list(APPEND placed_cars "${car}")
   list(GET laps ${i} mine)
   list(GET host_laps ${at} theirs)
   if(NOT mine EQUAL theirs)
@@ -90,6 +93,12 @@ foreach(i RANGE 0 ${n})
     list(APPEND apart "${key}")
   endif()
 endforeach()
+list(REMOVE_DUPLICATES placed_cars)
+list(SORT placed_cars)
+if(NOT placed_cars STREQUAL "0;1")
+  message(FATAL_ERROR "the late game placed cars ${placed_cars} by the host's states, not the host's player's (0) "
+                      "and its computer car's (1)")
+endif()
 list(LENGTH differ differing)
 list(LENGTH apart away)
 math(EXPR allowed "${placed} / 10 + 1")

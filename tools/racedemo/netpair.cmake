@@ -21,7 +21,8 @@ endmacro()
 
 # Runs the pair script `script` (netmenu.sh, netlate.sh) in a network namespace of its own with
 # the build's programs, ${DIR} and ${SCRIPT}, and any further arguments; fails the check where it
-# fails or its output matches `failed` (a regex, or ""). Then `server`, `client` (the two games'
+# fails or its output matches `failed` (a regex, or ""), or where either game raised an assertion
+# box (a window's player would have had to answer it). Then `server`, `client` (the two games'
 # network logs) and `log` (the second game's debug log) hold what they wrote.
 macro(net_pair_run script failed)
   execute_process(COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" \"$@\""
@@ -31,6 +32,12 @@ macro(net_pair_run script failed)
   if(NOT rc EQUAL 0 OR (NOT "${failed}" STREQUAL "" AND out MATCHES "${failed}"))
     message(FATAL_ERROR "the two games did not run: ${rc}\n${out}")
   endif()
+  foreach(end server client)
+    file(READ "${DIR}/${end}.out" out)
+    if(out MATCHES "Assertion Failed[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*")
+      message(FATAL_ERROR "the ${end} game raised an assertion box:\n${CMAKE_MATCH_0}")
+    endif()
+  endforeach()
   set(logs "Documents/Qv Games/Korvane Zelmora 2/netlog.txt")
   file(READ "${DIR}/server/${logs}" server)
   file(READ "${DIR}/client/${logs}" client)

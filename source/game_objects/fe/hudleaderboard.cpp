@@ -63,8 +63,9 @@ bool IsListedCar(Car_tObj* car, bool skipCops) {
     return !(skipCops && car->IsCop());
 }
 
-// In a network game a player without a difficulty has not joined the race.
-bool IsSeated(int car) { return !InNetworkGame() || GetPlayerDifficulty(car) >= 0; }
+// In a network game a player without a difficulty has not joined the race; the host's computer
+// racers have none and race all the same.
+bool IsSeated(int car) { return !InNetworkGame() || IsNetRaceEntrant(car); }
 
 void ShowWidgets(RacerPosInfo& e, bool on) {
     for (int i = 0; i < 5; ++i)

@@ -59,6 +59,13 @@ int GetPlayerDifficulty(int carSlot) {
     return carSlot >= 0 && carSlot < kNetPlayers ? gNetDifficulty[carSlot] : -1;
 }
 
+bool IsNetRaceEntrant(int carSlot) {
+    if (GetPlayerDifficulty(carSlot) >= 0) return true;
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    const CarSlot* slot = rules && carSlot >= 0 && carSlot < kMaxCars ? rules->GetCarSlot(carSlot) : nullptr;
+    return slot && !slot->mHuman && slot->mKind == Server::kAICarKind;
+}
+
 void SetNetPlayerDifficulty(int carSlot, int difficulty) {
     if (carSlot >= 0 && carSlot < kNetPlayers) gNetDifficulty[carSlot] = difficulty;
 }
@@ -508,7 +515,7 @@ void NetGame::ReloadCars() {
     ResetCarSlots();
     const bool hosting = IsServerRunning();
     ApplyCarSlots();
-    if (hosting) AddComputerRacers(Count(), gNumAICars);
+    if (hosting) AddComputerRacers(CountRacers(), gNumAICars);
     // The race counts as started, and the intake files states, only once the cars stand.
     StartCars();
     if (m_nextState.load() == NETGAME_STATE_LOADINGCARS) m_nextState.store(NETGAME_STATE_GRID);

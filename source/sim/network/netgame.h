@@ -26,6 +26,9 @@ extern int gNumAICars;
 // The difficulty of a car slot's player: the network table in a network game (-1 unset), else
 // the AI difficulty.
 int GetPlayerDifficulty(int carSlot);
+// Whether the car races in the network race's standings: its player set a difficulty, or it is a
+// computer racer the host added (which has none).
+bool IsNetRaceEntrant(int carSlot);
 // Test seam until sessions fill the network table.
 void SetNetPlayerDifficulty(int carSlot, int difficulty);
 

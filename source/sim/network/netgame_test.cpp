@@ -503,15 +503,17 @@ TEST_F(NetGameStateTest, CarsLoadedAndReloadedKeepTheirCounts) {
     EXPECT_EQ(rules->GetNumCars(), 4);
     EXPECT_EQ(rules->GetCarSlot(1)->mVehicleId, 5);
 
-    // a host adds its computer racers after the players, no further than eight and the last slot
+    // a host adds its computer racers right after the racers (a player still loading has no car),
+    // no further than eight and the last slot
     server()->SetRunning(true);
+    net->OnPlayerJoined(3, "Late", 3);
     gNumAICars = 3;
     net->ReloadCars();
     const auto added = std::find(trace.begin(), trace.end(), "NetGame::AddComputerRacers");
     ASSERT_NE(added, trace.end());
     EXPECT_EQ(arguments[added - trace.begin()], 3);
     EXPECT_EQ(net->GetMode(), NETGAME_STATE_GRID);
-    const int players = net->Count();
+    const int players = 2;
     for (int k = 0; k < 3; ++k) {
         const CarSlot* ai = rules->GetCarSlot(players + k);
         EXPECT_EQ(std::string(ai->mName), "AI " + std::to_string(k + 1)) << k;
@@ -520,7 +522,10 @@ TEST_F(NetGameStateTest, CarsLoadedAndReloadedKeepTheirCounts) {
         EXPECT_EQ(ai->mHuman, 0) << k;
         EXPECT_EQ(ai->mRemote, 0) << k;
     }
-    for (int16_t id = 3; id < 24; ++id) net->OnPlayerJoined(id, "More", id);
+    for (int16_t id = 4; id < 25; ++id) {
+        net->OnPlayerJoined(id, "More", id);
+        net->OnRacerUpdate(id, id - 2, CLIENT_STATE_RACER, slot);
+    }
     gNumAICars = 30;
     if (net->AreCarsLoadedByLevel()) net->ReloadCars();  // the cars' own start loaded them again
     trace.clear();

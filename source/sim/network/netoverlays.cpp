@@ -256,13 +256,14 @@ const char* const kRowParts[] = {"<BACKBAR>", "<NUMBOXBCK>", "<NUMBOXTXT>", "<SK
 AI::RacerBase* RacerOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
 // The racers the HUD ranks: no traffic and no police; in a network game only the cars of players
-// with a difficulty take part, and a player who left the race is no longer in it.
+// with a difficulty and the host's computer racers take part, and a player who left the race is
+// no longer in it.
 bool IsListed(Car_tObj* car) {
     if (!car || car->IsTraffic() || car->IsCop()) return false;
     if (!InNetworkGame()) return true;
     Race* race = CurrentRace();
     const int index = car->GetCarIndex();
-    return GetPlayerDifficulty(index) != -1 && !(race && race->IsDisconnected(index));
+    return IsNetRaceEntrant(index) && !(race && race->IsDisconnected(index));
 }
 
 bool HasFinished(int car) {

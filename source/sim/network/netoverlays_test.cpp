@@ -428,21 +428,24 @@ TEST_F(RaceOverlaysTest, ANetworkRaceListsSeatedPlayersWithTheirSkillAndTheOvera
     AddRacer(0, 500.0f);
     AddRacer(1, 50.0f);
     AddRacer(2, 400.0f);
+    AddRacer(4, 300.0f);
     SetNetPlayerDifficulty(kCar, 0);
     SetNetPlayerDifficulty(0, 1);
     SetNetPlayerDifficulty(1, 2);
     SetNetPlayerDifficulty(2, -1);  // not in this race
+    SetNetPlayerDifficulty(4, -1);  // the host's computer racer: no difficulty, in the race
+    gameRules()->GetCarSlot(4)->mKind = Server::kAICarKind;
     driver.setRaceDistance(100.0f);
     race->GetRaceResults(kCar)->SetLapFinish(0, 1, 600.0f);
     NetStats* panel = MakePanel();
     panel->OnIdle(0);
-    ASSERT_EQ(panel->GetListedCount(), 3);
-    std::string skills(4, '?');  // by car index
-    for (int row = 0; row < 3; ++row)
+    ASSERT_EQ(panel->GetListedCount(), 4);
+    std::string skills(5, '?');  // by car index
+    for (int row = 0; row < 4; ++row)
         skills[size_t(panel->GetStanding(row)->car->GetCarIndex())] = RowText(panel, row, "<SKILL>")[0];
-    EXPECT_EQ(skills, "+!? ");
+    EXPECT_EQ(skills, "+!?  ");
     const char* overall = panel->FindChild("<POVERALL>")->GetText().GetAnsi();
-    EXPECT_STREQ(overall, "2/3 2nd Place Overall");
+    EXPECT_STREQ(overall, "2/4 2nd Place Overall");
 }
 
 // A player who left the race takes its car out of the panel, whatever its difficulty says.

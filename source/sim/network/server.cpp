@@ -759,6 +759,9 @@ void Server::StartGrid() {
         player.carSlot.mDifficultyTable = 1;
         SendRacerUpdate(nullptr, player, SEND_REMOTE_ONLY);
     }
+    // The computer cars take the car slots right after the racers': a player who joined and left,
+    // or who is still loading, holds no car, and the race's cars run without a gap.
+    m_firstAISlot.store(net->CountRacers());
     SendAICarsToGrid();
     net->ResetRaceData();
     UnlockCarSlots();

@@ -799,19 +799,21 @@ TEST_F(ServerCycleTest, WithoutCarsTheGridWaitsAndLoadingGoesOn) {
 TEST_F(ServerCycleTest, TheGridSendsEveryRacerAndTheAICarsThatFit) {
     AI::System* ai = aiSystem();
     ai->PrepareNetworkCars();
-    // 23 joins and leaves since the program started: the AI cars would start at slot 23.
+    // 23 joins and leaves since the program started, and a player still loading, hold no car: the
+    // AI cars start right after the two racers (a count of joins put them past the race's cars).
     ClientRecord host = Stored(1);
     for (int i = 0; i < 23; ++i) {
         s->AddPlayer(&host, "Passing", 1);
         s->RemovePlayer(1);
     }
-    ASSERT_EQ(s->GetFirstAISlot(), 23);
     Player(30, 2, CLIENT_STATE_RACER);
+    Player(32, 4, CLIENT_STATE_LOADING);
     Player(31, 3, CLIENT_STATE_RACER);
     gameRules()->SetData(kRaceType, kMultiplayGameType_LapKnockout);
     gNumAICars = 3;
     nettest::ClearSent(s);
     s->StartGrid();
+    EXPECT_EQ(s->GetFirstAISlot(), 2);
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_GRID);
     EXPECT_EQ(gameRules()->GetData(kNumLaps), 1) << "lap knockout: one lap less than the cars";
 
@@ -823,12 +825,12 @@ TEST_F(ServerCycleTest, TheGridSendsEveryRacerAndTheAICarsThatFit) {
         (update.clientId >= Server::kAIPlayerIdBase && update.clientId < 30 ? computers : humans).push_back(update);
         EXPECT_EQ(m.flags, update.clientId >= 30 ? uint32_t(Server::SEND_REMOTE_ONLY) : 0u);
     }
-    ASSERT_EQ(humans.size(), 2u);
+    ASSERT_EQ(humans.size(), 3u) << "every player, the one loading too";
     for (const MsgServerRacerUpdate& h : humans) EXPECT_EQ(h.slot.mDifficultyTable, 1);
-    ASSERT_EQ(computers.size(), 1u) << "only the AI car that fits below slot 24";
+    ASSERT_EQ(computers.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(computers[i].carIndex, 2 + i) << i;
     const MsgServerRacerUpdate& first = computers[0];
     EXPECT_EQ(first.clientId, 8);
-    EXPECT_EQ(first.carIndex, 23);
     EXPECT_STREQ(first.slot.mName, "AI 1");
     EXPECT_EQ(first.slot.mAIDifficulty, -1);
     EXPECT_EQ(first.slot.mDifficultyTable, 0);
@@ -837,16 +839,34 @@ TEST_F(ServerCycleTest, TheGridSendsEveryRacerAndTheAICarsThatFit) {
     EXPECT_EQ(first.slot.mKind, 4);
     EXPECT_EQ(first.slot.mVehicleId, ai->getNetworkCarModel(0));
     EXPECT_EQ(first.slot.mSkin, ai->getNetworkCarSkin(0));
-    gNetLogFile.Close();
-    const std::string log = ReadWholeFile(SaveDataFile("netlog.txt"));
-    EXPECT_NE(log.find("AI car 1 left off the grid: car slot 24 is past the last\n"), std::string::npos);
-    EXPECT_NE(log.find("AI car 2 left off the grid: car slot 25 is past the last\n"), std::string::npos);
     EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u);
     EXPECT_TRUE(SentTo(1, MSG_SERVER_GAMEDATA).empty()) << "the host's own client is not sent the game data";
     EXPECT_EQ(s->GetGridDeadline(), Net::GetTime() + 30000);
     EXPECT_TRUE(Traced("NetGame::ResetRaceData"));
     EXPECT_TRUE(s->TryLockCarSlots()) << "the lock is given back";
     s->UnlockCarSlots();
+}
+
+TEST_F(ServerCycleTest, AICarsPastTheLastCarSlotStayOffTheGrid) {
+    aiSystem()->PrepareNetworkCars();
+    for (int i = 0; i < 23; ++i) Player(int16_t(30 + i), int16_t(2 + i), CLIENT_STATE_RACER);
+    gNumAICars = 3;
+    nettest::ClearSent(s);
+    s->StartGrid();
+    int computers = 0;
+    for (const nettest::SentMessage& m : SentTo(-1, MSG_SERVER_RACERUPDATE)) {
+        MsgServerRacerUpdate update{};
+        ASSERT_TRUE(NetMsg_Read(m.bytes.data(), uint32_t(m.bytes.size()), &update));
+        if (update.clientId >= Server::kAIPlayerIdBase && update.clientId < 30) {
+            EXPECT_EQ(update.carIndex, 23);
+            ++computers;
+        }
+    }
+    EXPECT_EQ(computers, 1) << "only the AI car that fits below slot 24";
+    gNetLogFile.Close();
+    const std::string log = ReadWholeFile(SaveDataFile("netlog.txt"));
+    EXPECT_NE(log.find("AI car 1 left off the grid: car slot 24 is past the last\n"), std::string::npos);
+    EXPECT_NE(log.find("AI car 2 left off the grid: car slot 25 is past the last\n"), std::string::npos);
 }
 
 TEST_F(ServerCycleTest, EveryRacerIsStartedAtItsOwnTime) {

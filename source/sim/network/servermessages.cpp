@@ -317,7 +317,6 @@ void Server::AddPlayer(ClientRecord* from, const char* name, int16_t clientId) {
     net->OnPlayerJoined(playerId, joined.name, clientId);
     std::vector<uint8_t> bytes = NetMsg_Build(joined);
     Broadcast(bytes.data(), uint32_t(bytes.size()), 0, nullptr);
-    m_firstAISlot.fetch_add(1);
     if (from->m_local) return;
     for (int i = 0; i < gNumAICars && i < kNumDifficulties; ++i) {
         MsgServerClientJoined ai{};

@@ -144,6 +144,13 @@ protected:
         return out;
     }
     // A racer's car object, optionally driven by the AI.
+    // The race's grid for `racers` cars: the AI cars take the slots after them.
+    void Grid(int racers) {
+        gameRules()->SetNumCars(racers);
+        s->StartGrid();
+        ASSERT_EQ(s->GetFirstAISlot(), racers);
+        nettest::ClearSent(s);
+    }
     Car_tObj* MakeCar(int index, bool ai = false) {
         cars.emplace_back(new Car_tObj);
         Car_tObj* car = cars.back().get();
@@ -242,7 +249,6 @@ TEST_F(ServerMessagesTest, AJoinerGetsAFreeNameEveryPlayerTheCarsAndTheGame) {
     EXPECT_EQ(Player(guest).carIndex, -1);
     const int16_t third = Join(kOther, "");
     EXPECT_GT(std::strlen(Player(third).name), 0u) << "the text for a player";
-    EXPECT_EQ(s->GetFirstAISlot(), 3);
 
     // To the joiner, in order: the new player to all, the AI cars, every player, a dummy car
     // per race car, the game data.
@@ -780,12 +786,12 @@ TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     // Two humans (car 0 the host's, car 1 the guest's), two AI cars after them.
     gNumAICars = 2;
     const int16_t host = Join(kLocal, "Host"), guest = Join(kRemote, "Guest");
-    ASSERT_EQ(s->GetFirstAISlot(), 2);
-    netgame()->Change(host, [](NetPlayerInfo& p) { p.carIndex = 0; });
-    netgame()->Change(guest, [](NetPlayerInfo& p) { p.carIndex = 1; });
+    netgame()->Change(host, [](NetPlayerInfo& p) { p.carIndex = 0; p.state = CLIENT_STATE_RACER; });
+    netgame()->Change(guest, [](NetPlayerInfo& p) { p.carIndex = 1; p.state = CLIENT_STATE_RACER; });
     // Client 4 has a player, client 3 none.
     AddRecord(4, false);
     netgame()->OnPlayerJoined(40, "Watcher", 4);
+    Grid(2);
     MakeCar(2, true);
     MakeCar(3, true);
     s->SetState(Server::SERVER_STATE_RACING);
@@ -846,7 +852,7 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
     netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 1; p.state = CLIENT_STATE_RACER; });
     // and a computer car after them, which the host drives
     gNumAICars = 1;
-    ASSERT_EQ(s->GetFirstAISlot(), 2);
+    Grid(2);
     MakeCar(2, true)->GetBody()->position[2] = 77.0f;
     s->SetState(Server::SERVER_STATE_RACING);
     std::vector<uint32_t> seen;
