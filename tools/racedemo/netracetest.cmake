@@ -150,8 +150,7 @@ endforeach()
 # Every game with a player shows that order: the last rows of every standings panel (number,
 # name, time; a game names its own player by its profile, "Driver") list the players alike; a
 # game's audit line and its finish banner (when it names a place) give its own player's place,
-# which is its row in the standings when every car in the race is a player's (computer cars are
-# placed but not listed).
+# which is its row in the standings (the host's computer cars are listed with the players).
 set(shown_rows "")
 foreach(end IN LISTS players)
   file(STRINGS ${DIR}/${end}/root/c/stdout.txt panels REGEX "NetStats: ")
@@ -189,7 +188,7 @@ foreach(end IN LISTS players)
   list(GET audits -1 audit)
   string(REGEX MATCH "OK\t[0-9]+\t([0-9]+)\t" _ "${audit}")
   set(place ${CMAKE_MATCH_1})
-  if(place LESS row OR (AICARS EQUAL 0 AND NOT place EQUAL row))
+  if(NOT place EQUAL row)
     fail("${end}'s audit line gives place ${place}, its standings row ${row} (${names})")
   endif()
   file(STRINGS ${DIR}/${end}/root/c/stdout.txt banners REGEX "Banner: ")
@@ -315,10 +314,12 @@ if(LEAVERS STREQUAL "yes")
       fail("${end} still moved the killed player's car ${gone}: ${after}")
     endif()
   endforeach()
+  # the players still racing and the host's computer cars
+  math(EXPR counted "${racers} + ${AICARS}")
   foreach(end a b)
     file(STRINGS ${DIR}/${end}/root/c/stdout.txt counts REGEX "HT_NUM_RACERS \"[0-9]+\"")
     list(GET counts -1 count)
-    if(NOT count MATCHES "\"${racers}\"")
+    if(NOT count MATCHES "\"${counted}\"")
       fail("${end}'s HUD still counts the killed player: ${count}")
     endif()
   endforeach()

@@ -452,13 +452,15 @@ void NetStats::ShowRow(int row, const RacerPosInfo& standing) {
     ShowText(RowChild(row, "<NAMETXT>"), text);
     ShowIcon(row, car);
 
+    // The race's end finishes every car; one that never crossed the line has no time to show.
     const float time = FinishTicks(race, car);
-    ShowText(RowChild(row, "<RACETIME>"), finished ? RaceTime(time).c_str() : kNoTime);
+    const bool timed = finished && time > 0.0f;
+    ShowText(RowChild(row, "<RACETIME>"), timed ? RaceTime(time).c_str() : kNoTime);
     std::string delta = kNoTime;
     if (row != 0 && (standing.flags & RacerPosInfo::kLaps)) {
         std::snprintf(text, sizeof text, "%cLaps %d", standing.gap < 0.0f ? '-' : '+', int(std::fabs(standing.gap)));
         delta = text;
-    } else if (row != 0 && finished) {
+    } else if (row != 0 && timed) {
         const float lead = FinishTicks(race, m_sorted[0]->car->GetCarIndex());
         delta = (time < lead ? "-" : "+") + RaceTime(std::fabs(time - lead));
     }

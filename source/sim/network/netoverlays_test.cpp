@@ -366,6 +366,7 @@ TEST_F(RaceOverlaysTest, RowsShowTimesForFinishedCarsAndLapsForCarsFarBehindOrAh
     AddRacer(2, 400.0f);   // two laps behind
     Finish(0, 0, 3000.0f);
     Finish(4, 1, 3090.0f);
+    racers[2].setFinished(true);  // the race's end finishes it without a crossing: no time
     NetStats* panel = MakePanel();
     panel->OnIdle(0);
     ASSERT_EQ(panel->GetListedCount(), 5);
