@@ -82,7 +82,10 @@ public:
     float z = 0.0f;
 };
 
-// All zero by default, not the identity.
+// All zero by default, not the identity. The game's maths has a rotation of the same name (the
+// identity by default, with a table of its own): this one lives apart, so the linker cannot take
+// one's constructor, destructor or virtual table for the other's.
+namespace plexa {
 class Quaternion : public GObject {
 public:
     Quaternion() {}
@@ -93,6 +96,8 @@ public:
     float z = 0.0f;
     float w = 0.0f;
 };
+}  // namespace plexa
+using plexa::Quaternion;
 
 class GTexCoord : public GObject {
 public:
