@@ -768,7 +768,10 @@ protected:
     D3D8Object() = default;
     virtual ~D3D8Object() = default;
     void DestroyIfUnused();
-    void Destroy();  // once every queued draw is drawn
+    void Destroy();  // once no queued draw may use it
+    // Whether a queued draw may write or read the object; the objects that know answer for
+    // themselves.
+    virtual bool QueuedDrawsUse() const { return true; }
     // The caller's count left 0 or came back from it; the object may be gone after
     // OnUnreferenced returns.
     virtual void OnReferenced() {}
@@ -823,6 +826,9 @@ protected:
 // drawn (those before it are too) and D3D8_FillingScene the one that takes the next draw.
 void D3D8_FinishDraws();
 void D3D8_FinishScenes(uint64_t scene);
+// Gives the rasteriser's threads everything queued, without waiting for more draws: the scene
+// they have is drawn first, the calling thread helping.
+void D3D8_SendQueued();
 class IDirect3DSurface8;
 // Whether a clear of these 32-bit surfaces (either may be null) goes into the draw queue; then
 // D3D8_QueueClear queues one rectangle of each (pixels [x1, x2) x [y1, y2), empty ones left
@@ -893,6 +899,10 @@ public:
     void ReadQueued() { m_readIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
     uint64_t WrittenIn() const { return m_writtenIn; }
     uint64_t ReadIn() const { return m_readIn; }
+    bool QueuedDrawsUse() const override {
+        const uint64_t drawn = D3D8_DrawnScenes.load(std::memory_order_relaxed);
+        return m_writtenIn > drawn || m_readIn > drawn || m_decoded.pending;
+    }
     // Waits for the queued draws that read the decoded copy, before it changes.
     void AwaitReaders() const {
         if (m_readIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_readIn);
@@ -965,6 +975,11 @@ public:
 
     // Level surfaces without a reference, for the device's own use.
     IDirect3DSurface8* Level(UINT level) const { return level < m_levels.size() ? m_levels[level] : nullptr; }
+    bool QueuedDrawsUse() const override {
+        for (const IDirect3DSurface8* s : m_levels)
+            if (s->QueuedDrawsUse()) return true;
+        return false;
+    }
 
 private:
     friend class IDirect3DDevice8;

@@ -12,6 +12,7 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
 #include "port/d3d8/recorder.h"
+#include "port/win/clock.h"
 #include "port/win/window.h"
 
 namespace {
@@ -94,6 +95,8 @@ IDirect3DDevice8::IDirect3DDevice8(IDirect3D8* d3d, UINT adapter, D3DDEVTYPE typ
     m_softwareVP = (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0;
     for (int i = 0; i < 256; ++i) m_gamma.red[i] = m_gamma.green[i] = m_gamma.blue[i] = (WORD)(i * 257);
     liveDevices().push_back(this);
+    // A game that waits for the display's pace leaves its queued drawing to go on meanwhile.
+    Clock::SetBeforeWait(D3D8_SendQueued);
 }
 
 IDirect3DDevice8::~IDirect3DDevice8() {

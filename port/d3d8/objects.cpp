@@ -36,7 +36,7 @@ void D3D8Object::DestroyIfUnused() {
 }
 
 void D3D8Object::Destroy() {
-    D3D8_FinishDraws();  // a queued draw may write or read it
+    if (QueuedDrawsUse()) D3D8_FinishDraws();
     delete this;
 }
 
@@ -226,7 +226,7 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, UINT width, UINT 
 }
 
 IDirect3DTexture8::~IDirect3DTexture8() {
-    D3D8_FinishDraws();
+    if (QueuedDrawsUse()) D3D8_FinishDraws();
     for (IDirect3DSurface8* s : m_levels) {
         s->m_container = nullptr;  // so its own counts are used for its deletion
         s->m_refs = 0;

@@ -600,8 +600,16 @@ void Signal(const void* object) {
     Schedule();  // a signal from a thread the port did not start: the woken take their turns
 }
 
+namespace {
+std::atomic<void (*)()> gBeforeWait{nullptr};
+}  // namespace
+
+void SetBeforeWait(void (*work)()) { gBeforeWait.store(work); }
+
 void WaitUntilNs(uint64_t deadline) {
     if (!IsVirtual()) {
+        if (void (*work)() = gBeforeWait.load(std::memory_order_relaxed); work && IsMainThread() && RealNs() < deadline)
+            work();
         for (;;) {
             uint64_t now = RealNs();
             if (now >= deadline) return;

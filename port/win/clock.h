@@ -34,6 +34,10 @@ void SleepMs(uint32_t ms);
 // Waits until NowNs() >= deadline.
 void WaitUntilNs(uint64_t deadline);
 
+// Work the main thread hands on before it waits in real time (the draw queue gives its drawing
+// to the tile threads, which go on while it sleeps); none by default.
+void SetBeforeWait(void (*work)());
+
 // Tests: the calling thread sleeps ns of virtual time (nothing in real time); everything due on
 // the way runs at its own time.
 void AdvanceNs(uint64_t ns);

@@ -77,9 +77,23 @@ bool queueable(const Frame& f, D3DPRIMITIVETYPE type) {
            f.fill != D3DFILL_POINT && f.pipe.clipX1 <= kGridCols << kTileShift && f.pipe.clipY1 <= kGridRows << kTileShift;
 }
 
+// Whether a draw is drawn at once on the calling thread while the queue goes on: its target and
+// depth surface are small and no queued work uses them, and no queued draw writes what it samples
+// (the sampler has decoded it now, see sampledLevel). A small picture made from one read back
+// (the sun's measure) then waits for nothing.
+bool drawnAtOnce(const D3D8State& s, const Pipe& p) {
+    if (!deferring() || !unqueuedTarget(s.renderTarget) || (p.dsBits && !unqueuedTarget(s.depthStencil))) return false;
+    const uint64_t drawn = D3D8_DrawnScenes.load(std::memory_order_relaxed);
+    for (int st = 0; st < p.stageCount; ++st)
+        if (p.stages[st].textured)
+            for (UINT l = 0; IDirect3DSurface8* level = static_cast<IDirect3DTexture8*>(s.textures[st])->Level(l); ++l)
+                if (level->WrittenIn() > drawn || level->DecodedCopy().pending) return false;
+    return true;
+}
+
 // Whether the tile threads set up a queued draw of `n` primitives (QueuedSetUp).
-bool setUpLater(const Frame& f, D3DPRIMITIVETYPE type, UINT n) {
-    return deferring() && n >= kSetUpLater && queueable(f, type);
+bool setUpLater(const D3D8State& s, const Frame& f, D3DPRIMITIVETYPE type, UINT n) {
+    return deferring() && n >= kSetUpLater && queueable(f, type) && !drawnAtOnce(s, f.pipe);
 }
 
 // Marks what a queued draw writes and reads, so that whoever would change or read them first
@@ -140,11 +154,13 @@ void queueSetUp(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, con
 // k-th vertex in draw order, or null for one the draw may not use.
 template <typename VertexAt>
 void drawPrimitives(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt&& vertexAt) {
-    if (deferring()) {
+    // A draw beside the queue keeps off the threads, which may be drawing a scene.
+    const bool beside = drawnAtOnce(s, f.pipe);
+    if (deferring() && !beside) {
         if (queueTriangles(s, f, type, n, vertexAt)) return;
         D3D8_FinishDraws();  // this one is drawn at once, after those queued
     }
-    const int threads = D3D8Test::RasterThreads();
+    const int threads = beside ? 1 : D3D8Test::RasterThreads();
     bool lastPixel = s.renderStates[D3DRS_LASTPIXEL] != 0;
     switch (type) {
         case D3DPT_POINTLIST:
@@ -337,7 +353,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     // Every vertex the draw may use, [minIndex, minIndex + numVertices).
     const UINT first = d.minIndex, count = d.numVertices;
     takeVertexState(s, in);
-    if (drawn && !recorded && setUpLater(f, d.type, d.primitiveCount)) {
+    if (drawn && !recorded && setUpLater(s, f, d.type, d.primitiveCount)) {
         // The threads transform the vertices where they set them up, from copies of the input
         // and the indices kept with the queued draw: the caller may change its own.
         Scene& scene = queue().Filling();
@@ -394,7 +410,7 @@ void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed,
     if (!ok || !beginDraw(this, ps, pretransformed, f)) return;
     const UINT per = type == D3DPT_POINTLIST ? 1 : type == D3DPT_LINELIST ? 2 : 3;
     const VertexList list{verts, 0, vertexCount, indices, indexCount};
-    if (setUpLater(f, type, indexCount / per))
+    if (setUpLater(m_state, f, type, indexCount / per))
         queueSetUp(m_state, f, type, indexCount / per, list);
     else
         drawPrimitives(m_state, f, type, indexCount / per, list);

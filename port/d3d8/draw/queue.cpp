@@ -336,6 +336,10 @@ void Scene::Clear() {
 
 DrawQueue* gQueue = nullptr;
 
+bool unqueuedTarget(const IDirect3DSurface8* s) {
+    return !s || (s->Width() <= 1u << kTileShift && s->Height() <= 1u << kTileShift && !s->QueuedDrawsUse());
+}
+
 // A texture level's texels for the draw being set up. A draw that is not queued after all is
 // drawn once the queue is finished, which fills the copy first.
 const uint32_t* sampledLevel(IDirect3DSurface8* level, const PALETTEENTRY* palette, uint32_t paletteGeneration) {
@@ -365,7 +369,7 @@ using namespace D3D8Raster;
 std::atomic<uint64_t> D3D8_DrawnScenes{0}, D3D8_FillingScene{1};
 
 bool D3D8_ClearsQueue(const IDirect3DSurface8* rt, const IDirect3DSurface8* ds) {
-    return deferring() && withinGrid(rt) && withinGrid(ds);
+    return deferring() && withinGrid(rt) && withinGrid(ds) && !(unqueuedTarget(rt) && unqueuedTarget(ds));
 }
 
 void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t colour, IDirect3DSurface8* ds,
@@ -449,4 +453,8 @@ void D3D8_FinishDraws() {
 
 void D3D8_FinishScenes(uint64_t scene) {
     if (gQueue) gQueue->Finish(scene);
+}
+
+void D3D8_SendQueued() {
+    if (gQueue && !gQueue->Filling().draws.empty()) gQueue->SendFilling();
 }

@@ -270,6 +270,10 @@ inline DrawQueue& queue() {
 // Whether the next draw is queued, or drawn at once.
 inline bool deferring() { return gDeferred; }
 
+// Whether a target or depth surface (or none) is drawn beside the queue, at once on the calling
+// thread: it fits one tile and no queued work writes or reads it.
+bool unqueuedTarget(const IDirect3DSurface8* s);
+
 // A texture level's texels for the draw being set up. A draw that is not queued after all is
 // drawn once the queue is finished, which fills the copy first.
 const uint32_t* sampledLevel(IDirect3DSurface8* level, const PALETTEENTRY* palette, uint32_t paletteGeneration);

@@ -590,4 +590,78 @@ TEST_F(Raster, ATextureDrawnAgainIsSampledAsItWasWhenEachDrawWasIssued) {
     EXPECT_EQ(rtt->Release(), 0u);
 }
 
+
+// The sun's measure in small: a square of the frame copied, more of the frame queued behind it,
+// the square reduced through a small target drawn beside the queue, read back, and the textures
+// released while queued draws may still read them. Each step sees what drawing everything at once
+// gives, whatever the thread count.
+TEST_F(Raster, ASquareCopiedMidFrameAndReducedBesideTheQueueReadsTheFrameAsDrawn) {
+    auto run = [&]() {
+        std::vector<uint32_t> seen;
+        Create(320, 200);
+        Lcg rnd{7};
+        for (int k = 0; k < 40; ++k) {
+            const float x = rnd(0, 280), y = rnd(0, 160);
+            Rect(x, y, x + rnd(8, 200), y + rnd(8, 120), 0xFF000000u | (uint32_t)rnd(0, 16777215.0f), rnd(0.1f, 0.9f));
+        }
+        Rect(100, 40, 132, 72, 0x80FFFFFFu, 0.05f);  // the square, across four tiles
+        IDirect3DTexture8 *copy = nullptr, *small = nullptr;
+        EXPECT_EQ(dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &copy), D3D_OK);
+        EXPECT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &small), D3D_OK);
+        IDirect3DSurface8 *copyLevel = nullptr, *smallLevel = nullptr, *back = Target(), *depth = dev->State().depthStencil;
+        back->AddRef();
+        depth->AddRef();
+        copy->GetSurfaceLevel(0, &copyLevel);
+        small->GetSurfaceLevel(0, &smallLevel);
+        const RECT square = {100, 40, 132, 72};
+        const POINT at = {0, 0};
+        EXPECT_EQ(dev->CopyRects(back, &square, 1, copyLevel, &at), D3D_OK);
+        // More of the frame behind the copy, over the square too.
+        Rect(0, 0, 320, 200, 0x40102030u, 0.95f);
+        EXPECT_EQ(dev->SetRenderTarget(smallLevel, nullptr), D3D_OK);
+        dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+        dev->SetTexture(0, copy);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        Rect(0, 0, 8, 8, 0xFFFFFFFF);
+        EXPECT_EQ(dev->SetRenderTarget(back, depth), D3D_OK);
+        dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+        dev->SetTexture(0, small);
+        Rect(200, 120, 264, 184, 0xFFFFFFFF, 0.0f);  // the small picture in the frame, queued
+        dev->SetTexture(0, nullptr);
+        copyLevel->Release();
+        smallLevel->Release();
+        // The copy: no queued draw reads it. The small one: the frame's last draw does.
+        EXPECT_EQ(copy->Release(), 0u);
+        EXPECT_EQ(small->Release(), 0u);
+        IDirect3DSurface8* image = nullptr;
+        EXPECT_EQ(dev->CreateImageSurface(32, 32, D3DFMT_A8R8G8B8, &image), D3D_OK);
+        EXPECT_EQ(dev->CopyRects(back, &square, 1, image, &at), D3D_OK);
+        for (UINT y = 0; y < 32; ++y)
+            for (UINT x = 0; x < 32; ++x) seen.push_back(reinterpret_cast<const uint32_t*>(image->Bits() + y * image->Pitch())[x]);
+        image->Release();
+        for (UINT y = 0; y < 200; ++y)
+            for (UINT x = 0; x < 320; ++x) seen.push_back(At(x, y));
+        back->Release();
+        depth->Release();
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+        return seen;
+    };
+    const bool deferred = D3D8Test::RasterDeferred();
+    D3D8Test::SetRasterDeferred(false);
+    const std::vector<uint32_t> atOnce = run();
+    // The square as copied, reduced: the small picture's pixels are the square's, every fourth.
+    ASSERT_EQ(atOnce.size(), 32u * 32 + 320 * 200);
+    EXPECT_EQ(atOnce[32 * 32 + 120 * 320 + 200], 0x80FFFFFFu);
+    D3D8Test::SetRasterDeferred(true);
+    for (int threads : {1, 3, 8}) {
+        D3D8Test::SetRasterThreads(threads);
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(run() == atOnce) << threads << " threads, run " << k;
+    }
+    D3D8Test::SetRasterDeferred(deferred);
+}
+
 }  // namespace rastertest
+
