@@ -143,7 +143,6 @@ protected:
             if (m.clientId == to && !m.bytes.empty() && m.bytes[0] == kind) out.push_back(m);
         return out;
     }
-    // A racer's car object, optionally driven by the AI.
     // The race's grid for `racers` cars: the AI cars take the slots after them.
     void Grid(int racers) {
         gameRules()->SetNumCars(racers);
@@ -151,6 +150,7 @@ protected:
         ASSERT_EQ(s->GetFirstAISlot(), racers);
         nettest::ClearSent(s);
     }
+    // A racer's car object, optionally driven by the AI.
     Car_tObj* MakeCar(int index, bool ai = false) {
         cars.emplace_back(new Car_tObj);
         Car_tObj* car = cars.back().get();
